@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+// The module music player: one song at a time, played on the default sound
+// device from a mixing thread of its own. Every entry point may be called from
+// the user-interface thread at any time; a start always stops the old song.
+namespace miravel::music {
+
+inline constexpr std::uint32_t MUSIC_SOURCE_MEMORY = 1;
+inline constexpr std::uint32_t MUSIC_SOURCE_FILE = 2;
+inline constexpr std::uint32_t MUSIC_NO_LOOP = 8;
+inline constexpr std::uint32_t MUSIC_START_PAUSED = 16;
+
+// source: a resource identifier (no source flag), a memory address
+// (MUSIC_SOURCE_MEMORY) or the address of a zero-terminated file name
+// (MUSIC_SOURCE_FILE); sizeOrModule: the module handle (0 = this program) or
+// the memory block's size. Returns non-zero when the song started; with
+// source 0 it only stops whatever plays.
+std::uintptr_t MusicPlay(std::uintptr_t source, std::uintptr_t sizeOrModule, std::uint32_t flags);
+void MusicPause();
+void MusicResume();
+void MusicSeekOrder(std::uint32_t order);
+void MusicSetMasterLevel(std::uint32_t level);
+std::uint32_t MusicLevels();
+std::uint32_t MusicPosition();
+std::uint32_t MusicElapsedMs();
+const char* MusicTitle();
+
+}  // namespace miravel::music

@@ -1,0 +1,43 @@
+#include "platform/message_box.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace miravel::platform {
+namespace {
+
+class QtMessageBoxes final : public MessageBoxes {
+public:
+    void show(const std::string& text, unsigned flags, const std::string& title) override {
+        QMessageBox box(QApplication::activeWindow());
+        box.setText(QString::fromStdString(text));
+        box.setWindowTitle(QString::fromStdString(title));
+        box.setStandardButtons(QMessageBox::Ok);
+        if (flags & kMessageCritical) {
+            box.setIcon(QMessageBox::Critical);
+        } else if (flags & kMessageInformation) {
+            box.setIcon(QMessageBox::Information);
+        }
+        if (flags & kMessageRightToLeft) box.setLayoutDirection(Qt::RightToLeft);
+        box.exec();
+    }
+};
+
+QtMessageBoxes realBoxes;
+MessageBoxes* current = nullptr;
+
+}  // namespace
+
+MessageBoxes& messageBoxes() { return current ? *current : realBoxes; }
+
+MessageBoxes* replaceMessageBoxes(MessageBoxes* replacement) {
+    MessageBoxes* previous = current;
+    current = replacement;
+    return previous;
+}
+
+void showErrorPair(int number, const std::string& description) {
+    messageBoxes().show("Descripción: " + description, kMessageCritical, "Error # " + std::to_string(number));
+}
+
+}  // namespace miravel::platform
