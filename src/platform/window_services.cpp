@@ -129,8 +129,10 @@ void centreWithFractionalHalves(QWidget* widget) {
 }
 
 QRegion colourKeyRegion(const QImage& rendered) {
+    // Through QBitmap's colour convention, a mask "in" the key colour turns
+    // into a region of every pixel that does not match it (see the tests).
     const QImage opaque = rendered.convertToFormat(QImage::Format_RGB32);
-    QBitmap shape = QBitmap::fromImage(opaque.createMaskFromColor(kColourKey, Qt::MaskOutColor));
+    QBitmap shape = QBitmap::fromImage(opaque.createMaskFromColor(kColourKey, Qt::MaskInColor));
     const qreal ratio = rendered.devicePixelRatio();
     if (ratio != 1.0) {
         const QSize logical = (QSizeF(rendered.size()) / ratio).toSize();
