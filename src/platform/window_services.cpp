@@ -176,4 +176,14 @@ void startDragMove(QWidget* widget) {
     new ManualDragMove(window);
 }
 
+void setBusyPointer(QWidget* widget, bool busy) {
+    QWidget* window = topLevel(widget);
+    if (!window) return;
+    if (busy) {
+        window->setCursor(Qt::WaitCursor);
+    } else {
+        window->unsetCursor();
+    }
+}
+
 }  // namespace miravel::platform

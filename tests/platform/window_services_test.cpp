@@ -4,7 +4,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QMouseEvent>
 #include <QScreen>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -96,6 +98,39 @@ TEST(TopMost, TurnsOnAndOffAndKeepsTheWindowShown) {
     setTopMost(&window, false);
     EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(window.isVisible());
+}
+
+TEST(DragMove, TheWindowFollowsTheMouseUntilTheButtonIsReleased) {
+    QWidget window;
+    window.resize(100, 80);
+    window.move(100, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QPoint start = window.pos();
+    QCursor::setPos(start + QPoint(10, 10));
+    startDragMove(&window);  // the offscreen platform has no window manager to ask
+    auto moveMouseTo = [&](QPoint global) {
+        QMouseEvent move(QEvent::MouseMove, window.mapFromGlobal(global), global, Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&window, &move);
+    };
+    moveMouseTo(start + QPoint(30, 40));
+    EXPECT_EQ(window.pos(), start + QPoint(20, 30));
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), window.mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &release);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    moveMouseTo(start + QPoint(200, 200));
+    EXPECT_EQ(window.pos(), start + QPoint(20, 30));
+}
+
+TEST(BusyPointer, SetsAndClearsTheWindowsPointer) {
+    QWidget window;
+    auto* child = new QWidget(&window);
+    setBusyPointer(child, true);
+    EXPECT_EQ(window.cursor().shape(), Qt::WaitCursor);
+    setBusyPointer(child, false);
+    EXPECT_EQ(window.cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST(ShellOpen, OpensWebAndMailTargetsOnly) {

@@ -78,20 +78,44 @@ TEST_F(Splash, ACharacterKeyShowsTheMainWindowOnceAndTheTimerNeverFollows) {
     EXPECT_TRUE(splash.isNull());
 }
 
-TEST(SplashHandOver, ShowsTheRealMainWindow) {
+calculator::frmMain* visibleMainWindow() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* main = qobject_cast<calculator::frmMain*>(window); main && main->isVisible()) return main;
+    }
+    return nullptr;
+}
+
+// Runs the real event loop: the program must go on when the splash closes and
+// end when the main window closes.
+TEST(SplashHandOver, ShowsTheRealMainWindowWhoseClosingEndsTheProgram) {
     QPointer<frmSplash> splash = new frmSplash;
     splash->show();
-    QTest::keyClick(splash, ' ');
+    bool mainWindowShown = false;
+    bool mainWindowClosed = false;
+    bool endedByGuard = false;
+    QTimer::singleShot(0, [&] {
+        QTest::keyClick(splash, ' ');
+        QTimer::singleShot(0, [&] {
+            calculator::frmMain* main = visibleMainWindow();
+            mainWindowShown = main && main->testAttribute(Qt::WA_DeleteOnClose);
+            if (main) mainWindowClosed = main->close();
+        });
+    });
+    QTimer guard;  // only keeps a broken build from hanging the test run
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        endedByGuard = true;
+        QCoreApplication::quit();
+    });
+    guard.start(20000);
+    QApplication::exec();
     runDeferredDeletes();
+
     EXPECT_TRUE(splash.isNull());
-    calculator::frmMain* main = nullptr;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (auto* candidate = qobject_cast<calculator::frmMain*>(window); candidate && candidate->isVisible()) main = candidate;
-    }
-    ASSERT_NE(main, nullptr);
-    EXPECT_TRUE(main->testAttribute(Qt::WA_DeleteOnClose));
-    main->close();
-    runDeferredDeletes();
+    EXPECT_TRUE(mainWindowShown);
+    EXPECT_TRUE(mainWindowClosed);
+    EXPECT_FALSE(endedByGuard);
+    EXPECT_EQ(visibleMainWindow(), nullptr);
 }
 
 TEST(SetTopMost, OnlyTheExactWordsAct) {
