@@ -214,6 +214,20 @@ TEST(Sequencer, KeyOffSilencesWithoutAVolumeEnvelopeAndFadesWithOne) {
     EXPECT_LT(channel.activeVoice->finalVolume, heldFinal);
 }
 
+TEST(Sequencer, ANewNoteCrossfadesFromTheVoiceStillPlaying) {
+    auto loaded = test::loadModule(oneChannelSong({{49, 1, 0, 0, 0}, {61, 1, 0, 0, 0}}, loopedInstrument()));
+    Song& song = loaded.song();
+    renderFrames(song, 5761);
+    Voice* pair = &song.voices[0];
+    ASSERT_EQ(song.channels[0].activeVoice, &pair[1]);
+    EXPECT_NE(pair[0].sample, nullptr);
+    EXPECT_EQ(pair[0].leftTarget, 0);
+    EXPECT_GT(pair[1].leftTarget, 0);
+    renderFrames(song, 64);
+    EXPECT_EQ(pair[0].leftGain, 0);
+    EXPECT_EQ(pair[1].leftGain, pair[1].leftTarget * 64);
+}
+
 TEST(Sequencer, FinalVolumeAndPanningFollowTheFormulas) {
     testing::XmInstrument instrument = loopedInstrument();
     instrument.samples[0].volume = 48;
