@@ -55,6 +55,12 @@ TEST(Sequencer, SpeedSixTempo125Gives960FramesPerTickAnd5760PerRow) {
     EXPECT_EQ(song.currentRow, 2u);
     EXPECT_EQ(framesPerTickForTempo(0), 120000u);
     EXPECT_EQ(framesPerTickForTempo(255), 470u);
+
+    XmModule speedZero = testing::busySong(2, 16);
+    speedZero.speed = 0;  // every tick is a row start
+    auto zero = test::loadModule(speedZero);
+    renderFrames(zero.song(), 3 * 960 + 1);
+    EXPECT_EQ(zero.song().currentRow, 3u);
 }
 
 TEST(Sequencer, Plays8363HzForTheReferencePeriods) {
@@ -282,6 +288,16 @@ TEST(Sequencer, NoLoopEndsOnceTheLastRowHasPlayed) {
     renderFrames(song, 1);
     EXPECT_TRUE(song.ended);
     EXPECT_EQ(song.elapsedMs, 100u);
+}
+
+TEST(Sequencer, ASeekDuringTheLastRowKeepsTheSongGoing) {
+    auto loaded = test::loadModule(threeOrderSong(1), MUSIC_NO_LOOP);
+    Song& song = loaded.song();
+    renderFrames(song, 4 * 960 + 1);  // the last row plays
+    loaded.producer->seekOrder(1);
+    renderFrames(song, 960);
+    EXPECT_FALSE(song.ended);
+    EXPECT_EQ(song.currentOrder, 1u);
 }
 
 TEST(Sequencer, SeeksAndJumpsToMissingRowsStayInsideThePattern) {
