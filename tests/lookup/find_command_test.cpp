@@ -8,8 +8,8 @@
 #include "ip_service.h"
 #include "lookup/page_text.h"
 #include "lookup_test_support.h"
-#include "loopback_http_server.h"
-#include "message_box_recorder.h"
+#include "support/loopback_http_server.h"
+#include "support/message_box_recorder.h"
 
 namespace miravel::lookup {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "lookup_test_support.h"
-#include "loopback_http_server.h"
-#include "message_box_recorder.h"
+#include "support/loopback_http_server.h"
+#include "support/message_box_recorder.h"
 
 namespace miravel::lookup {
 namespace {

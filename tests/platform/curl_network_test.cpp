@@ -7,7 +7,7 @@
 #include <iterator>
 #include <set>
 
-#include "loopback_http_server.h"
+#include "support/loopback_http_server.h"
 #include "platform/temporary_file.h"
 
 namespace miravel::platform {
