@@ -1,0 +1,49 @@
+#include "lookup/main_window_lookup.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+
+#include "calculator/frm_main.h"
+
+namespace miravel::lookup {
+
+std::string MainWindowLookup::ipText() const { return window_.txtIp()->text().toStdString(); }
+
+void MainWindowLookup::setIpText(const std::string& text) { window_.txtIp()->setText(QString::fromStdString(text)); }
+
+std::string MainWindowLookup::hostNameText() const { return window_.txtHostName()->text().toStdString(); }
+
+void MainWindowLookup::setHostNameText(const std::string& text) {
+    window_.txtHostName()->setText(QString::fromStdString(text));
+}
+
+void MainWindowLookup::setBusyPointer(bool busy) {
+    if (busy) {
+        window_.setCursor(Qt::WaitCursor);
+    } else {
+        window_.unsetCursor();
+    }
+}
+
+void MainWindowLookup::yieldToWaitingEvents() { QCoreApplication::processEvents(); }
+
+void installFindCommand(calculator::frmMain& window, std::shared_ptr<platform::Network> network,
+                        ServiceEndpoints endpoints, std::filesystem::path temporaryFolder) {
+    struct Lookup {
+        Lookup(calculator::frmMain& window, std::shared_ptr<platform::Network> network, ServiceEndpoints endpoints,
+               std::filesystem::path temporaryFolder)
+            : mainWindow(window),
+              network(std::move(network)),
+              endpoints(std::move(endpoints)),
+              pages(mainWindow, *this->network, std::move(temporaryFolder)) {}
+        MainWindowLookup mainWindow;
+        std::shared_ptr<platform::Network> network;
+        ServiceEndpoints endpoints;
+        PageFetch pages;
+    };
+    auto lookup = std::make_shared<Lookup>(window, std::move(network), std::move(endpoints), std::move(temporaryFolder));
+    window.setFindCommand(
+        [lookup] { findMyAddress(lookup->mainWindow, *lookup->network, lookup->pages, lookup->endpoints); });
+}
+
+}  // namespace miravel::lookup
