@@ -142,6 +142,20 @@ TEST_F(MainWindowFind, WithNoServerAtAllNothingChanges) {
     EXPECT_TRUE(pointerIsDefault());
 }
 
+// A second click waiting when the first fetch yields runs inside it; each
+// fetch has a file of its own, so both finish whole and leave nothing behind.
+TEST_F(MainWindowFind, ASecondClickRunDuringTheYieldDoesNotDisturbTheFirst) {
+    QTimer::singleShot(0, [this] { QTest::mouseClick(window.cmdBuscar(), Qt::LeftButton); });
+    QTest::mouseClick(window.cmdBuscar(), Qt::LeftButton);
+    EXPECT_EQ(primary.requests("/ip/"), 2);
+    EXPECT_EQ(primary.requests("/ip/HostName.php"), 2);
+    EXPECT_EQ(text(window.txtIp()), "198.51.100.1");
+    EXPECT_EQ(text(window.txtHostName()), "primario.example");
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(pointerIsDefault());
+    EXPECT_TRUE(scratch.isEmpty());
+}
+
 // Whatever the service sends, the address field takes it as its rules say
 // (at most 15 characters) and the calculate command then deals with it.
 TEST_F(MainWindowFind, AnyReplyIsWrittenAndThenCalculatedWithoutHarm) {

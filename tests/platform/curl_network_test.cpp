@@ -46,6 +46,8 @@ TEST(CurlNetwork, DownloadWritesTheReplyBytesAndFailsOnBadOutcomes) {
     server.serve("/empty", {.body = ""});
     server.serve("/largest", {.body = std::string(kTestLimits.maxReplyBytes, 'x')});
     server.serve("/too-large", {.body = std::string(kTestLimits.maxReplyBytes + 1, 'x')});
+    server.serve("/largest-chunked", {.body = std::string(kTestLimits.maxReplyBytes, 'y'), .chunked = true});
+    server.serve("/too-large-chunked", {.body = std::string(100 * kTestLimits.maxReplyBytes, 'y'), .chunked = true});
     server.serve("/missing", {.status = 404, .body = "not here"});
     server.serve("/broken", {.status = 500, .body = "broken"});
     server.neverAnswer("/silent");
@@ -61,6 +63,8 @@ TEST(CurlNetwork, DownloadWritesTheReplyBytesAndFailsOnBadOutcomes) {
         {"/empty", true, ""},
         {"/largest", true, std::string(kTestLimits.maxReplyBytes, 'x')},
         {"/too-large", false, {}},
+        {"/largest-chunked", true, std::string(kTestLimits.maxReplyBytes, 'y')},
+        {"/too-large-chunked", false, {}},  // no length known in advance: cut off while arriving
         {"/missing", false, {}},
         {"/broken", false, {}},
         {"/silent", false, {}},

@@ -4,12 +4,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace miravel::testing {
 namespace {
 constexpr const char* kSettlePath = "/.settle";
 constexpr int kWorkers = 8;
+constexpr std::size_t kChunk = 1024;
 }  // namespace
 
 // Counts each accepted connection as it is handed to the workers.
@@ -28,6 +31,9 @@ private:
 };
 
 LoopbackHttpServer::LoopbackHttpServer() {
+    // Requests to these servers must never go through a proxy set for the machine.
+    ::setenv("no_proxy", "127.0.0.1", 1);
+    ::setenv("NO_PROXY", "127.0.0.1", 1);
     server_.new_task_queue = [this] { return new CountingQueue(accepted_); };
     server_.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
         handle(request, response);
@@ -100,8 +106,21 @@ void LoopbackHttpServer::handle(const httplib::Request& request, httplib::Respon
         response.status = 404;
         return;
     }
-    response.status = found->second.status;
-    response.set_content(found->second.body, found->second.contentType.c_str());
+    const Reply& reply = found->second;
+    response.status = reply.status;
+    if (!reply.chunked) {
+        response.set_content(reply.body, reply.contentType.c_str());
+        return;
+    }
+    response.set_chunked_content_provider(
+        reply.contentType, [body = reply.body](std::size_t offset, httplib::DataSink& sink) {
+            if (offset < body.size()) {
+                sink.write(body.data() + offset, std::min(kChunk, body.size() - offset));
+            } else {
+                sink.done();
+            }
+            return true;
+        });
 }
 
 int closedLoopbackPort() {

@@ -21,6 +21,8 @@ public:
         int status = 200;
         std::string body;
         std::string contentType = "text/plain";
+        // Sent in chunks, with no length announced in advance.
+        bool chunked = false;
     };
 
     LoopbackHttpServer();
