@@ -64,7 +64,7 @@ protected:
     // Clicks "Buscar mi IP" with an event waiting in the queue.
     void clickFind() {
         waitingEventRan = false;
-        QTimer::singleShot(0, [this] { waitingEventRan = true; });
+        QTimer::singleShot(0, &window, [this] { waitingEventRan = true; });
         QTest::mouseClick(window.cmdBuscar(), Qt::LeftButton);
     }
     std::string text(QLineEdit* field) const { return field->text().toStdString(); }
@@ -145,7 +145,7 @@ TEST_F(MainWindowFind, WithNoServerAtAllNothingChanges) {
 // A second click waiting when the first fetch yields runs inside it; each
 // fetch has a file of its own, so both finish whole and leave nothing behind.
 TEST_F(MainWindowFind, ASecondClickRunDuringTheYieldDoesNotDisturbTheFirst) {
-    QTimer::singleShot(0, [this] { QTest::mouseClick(window.cmdBuscar(), Qt::LeftButton); });
+    QTimer::singleShot(0, &window, [this] { QTest::mouseClick(window.cmdBuscar(), Qt::LeftButton); });
     QTest::mouseClick(window.cmdBuscar(), Qt::LeftButton);
     EXPECT_EQ(primary.requests("/ip/"), 2);
     EXPECT_EQ(primary.requests("/ip/HostName.php"), 2);
