@@ -1,9 +1,9 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "lookup/page_fetch.h"
+#include "lookup/reply_text.h"
 #include "lookup/service_endpoints.h"
 #include "platform/network.h"
 
@@ -21,13 +21,6 @@ public:
     virtual std::string hostNameText() const = 0;
     virtual void setHostNameText(const std::string& text) = 0;
 };
-
-// Removes spaces (code 32) at both ends; tabs and line breaks stay.
-std::string trimBlanks(std::string_view text);
-
-// True when the text starts exactly, letter case included, like an HTML page:
-// "<html>" or "<!DOCT".
-bool startsLikeHtmlPage(std::string_view text);
 
 // The find command: the public address into the address field, then the host
 // name into the host name field (second, because every write to the address
