@@ -9,7 +9,13 @@ namespace miravel::lookup {
 
 std::string MainWindowLookup::ipText() const { return window_.txtIp()->text().toStdString(); }
 
-void MainWindowLookup::setIpText(const std::string& text) { window_.txtIp()->setText(QString::fromStdString(text)); }
+void MainWindowLookup::setIpText(const std::string& text) {
+    const QString before = window_.txtIp()->text();
+    window_.txtIp()->setText(QString::fromStdString(text));
+    // The field signals a change only when its text differs, but every write
+    // by the find command runs the Change rules, the same address again too.
+    if (window_.txtIp()->text() == before) window_.txtIp_Change();
+}
 
 std::string MainWindowLookup::hostNameText() const { return window_.txtHostName()->text().toStdString(); }
 

@@ -15,8 +15,8 @@ class frmMain;
 namespace miravel::lookup {
 
 // The main window as the find command and the page fetch see it: its address
-// and host name fields (a write to the address field runs its Change rules
-// through the field's change signal, before the write returns), its mouse
+// and host name fields (every write to the address field runs its Change
+// rules before the write returns, even when the text stays the same), its mouse
 // pointer and the yield to its waiting events.
 class MainWindowLookup final : public AddressFields, public PageFetchWindow {
 public:

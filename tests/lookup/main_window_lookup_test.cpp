@@ -91,6 +91,23 @@ TEST_F(MainWindowFind, TheFindButtonFillsBothFieldsWithTheBusyPointerOnlyDuringD
     EXPECT_TRUE(scratch.isEmpty());
 }
 
+TEST_F(MainWindowFind, WritingTheSameAddressAgainStillResetsTheHostName) {
+    clickFind();
+    ASSERT_EQ(text(window.txtHostName()), "primario.example");
+    const std::string closed = "http://127.0.0.1:" + std::to_string(testing::closedLoopbackPort());
+    installFindCommand(window, network, endpointsFor(primary.address(), closed, closed), scratch.path());
+    clickFind();
+    EXPECT_EQ(text(window.txtIp()), "198.51.100.1");
+    EXPECT_EQ(text(window.txtHostName()), "Presiona Buscar mi IP");
+
+    // An empty address field emptied again by a failed download: the same.
+    window.txtIp()->clear();
+    window.txtHostName()->setText("antes");
+    primary.serve("/ip/", {.status = 404, .body = ""});
+    clickFind();
+    EXPECT_EQ(text(window.txtHostName()), "Presiona Buscar mi IP");
+}
+
 TEST_F(MainWindowFind, CalculatingWithAnEmptyAddressFindsIt) {
     window.cmdCalcular_Click();
     EXPECT_EQ(text(window.txtIp()), "198.51.100.1");
