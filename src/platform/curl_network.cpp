@@ -1,11 +1,14 @@
 #include "platform/network.h"
 
+#include "app_version.h"
+
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace miravel::platform {
 namespace {
@@ -29,6 +32,8 @@ Easy newEasy(const std::string& address, const NetworkLimits& limits) {
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_IPRESOLVE, CURL_IPRESOLVE_V4);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
+    static const std::string userAgent = std::string(build::kProductName) + "/" + build::kVersionText;
+    curl_easy_setopt(e, CURLOPT_USERAGENT, userAgent.c_str());
     return easy;
 }
 

@@ -70,6 +70,9 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
                 return std::nullopt;
             }
             options.port = port;
+        } else if (argument == "--listen" || argument == "--port") {
+            error = "Falta el valor de " + argument;
+            return std::nullopt;
         } else {
             error = "Opción no reconocida: " + argument;
             return std::nullopt;
