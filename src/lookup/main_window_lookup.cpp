@@ -4,6 +4,7 @@
 #include <QLineEdit>
 
 #include "calculator/frm_main.h"
+#include "platform/window_services.h"
 
 namespace miravel::lookup {
 
@@ -23,13 +24,7 @@ void MainWindowLookup::setHostNameText(const std::string& text) {
     window_.txtHostName()->setText(QString::fromStdString(text));
 }
 
-void MainWindowLookup::setBusyPointer(bool busy) {
-    if (busy) {
-        window_.setCursor(Qt::WaitCursor);
-    } else {
-        window_.unsetCursor();
-    }
-}
+void MainWindowLookup::setBusyPointer(bool busy) { platform::setBusyPointer(&window_, busy); }
 
 void MainWindowLookup::yieldToWaitingEvents() { QCoreApplication::processEvents(); }
 
