@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "calculator/frm_main.h"
+#include "lookup/main_window_lookup.h"
 #include "platform/key_codes.h"
 #include "platform/pictures.h"
 #include "platform/twips.h"
@@ -16,6 +17,7 @@ namespace miravel::startup {
 
 void showMainWindow() {
     auto* main = new calculator::frmMain;
+    lookup::installFindCommand(*main);
     main->setAttribute(Qt::WA_DeleteOnClose);
     main->show();
 }

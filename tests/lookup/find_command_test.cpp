@@ -1,0 +1,223 @@
+#include "lookup/find_command.h"
+
+#include <algorithm>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "ip_service.h"
+#include "lookup/page_text.h"
+#include "lookup_test_support.h"
+#include "support/loopback_http_server.h"
+#include "support/message_box_recorder.h"
+
+namespace miravel::lookup {
+namespace {
+
+using testing::EventLog;
+using testing::LoopbackHttpServer;
+using Shown = testing::MessageBoxRecorder::Shown;
+
+const Shown kOffline{"Servidor fuera de línea", 0x10, "Sin Conexión!"};
+constexpr const char* kPrompt = testing::PlainFields::kPrompt;
+
+std::string closedBase() { return "http://127.0.0.1:" + std::to_string(testing::closedLoopbackPort()); }
+
+class FindCommandTest : public ::testing::Test {
+protected:
+    FindCommandTest() : network_(curl_, log), window_(log), pages_(window_, network_, scratch.path()) {
+        fields.ip = "10.0.0.1";
+        fields.hostName = "antes";
+    }
+
+    void answer(LoopbackHttpServer& server, const std::string& address, const std::string& hostName) {
+        server.serve("/ip/", {.body = address});
+        server.serve("/ip/HostName.php", {.body = hostName});
+    }
+    // The command with both primary names on one server, as the tests host it.
+    void find(const std::string& primaryBase, const std::string& mirrorBase) {
+        findMyAddress(fields, network_, pages_, endpointsFor(primaryBase, primaryBase, mirrorBase));
+    }
+
+    LoopbackHttpServer primary;
+    LoopbackHttpServer mirror;
+    testing::MessageBoxRecorder boxes;
+    testing::ScratchFolder scratch;
+    EventLog log;
+    platform::CurlNetwork curl_{testing::kShortLimits};
+    testing::LoggingNetwork network_;
+    testing::RecordingWindow window_;
+    PageFetch pages_;
+    testing::PlainFields fields;
+};
+
+TEST_F(FindCommandTest, AReachablePrimaryAnswersBothQueriesAndTheMirrorIsNeverContacted) {
+    answer(primary, "198.51.100.1", "primario.example");
+    answer(mirror, "203.0.113.9", "espejo.example");
+    find(primary.address(), mirror.address());
+    EXPECT_EQ(fields.ip, "198.51.100.1");
+    EXPECT_EQ(fields.hostName, "primario.example");
+    EXPECT_EQ(primary.requests("/ip/"), 1);
+    EXPECT_EQ(primary.requests("/ip/HostName.php"), 1);
+    EXPECT_EQ(mirror.connections(), 0);
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(scratch.isEmpty());
+}
+
+TEST_F(FindCommandTest, WithNothingListeningOnThePrimaryBothAnswersComeFromTheMirror) {
+    answer(mirror, "203.0.113.9", "espejo.example");
+    const std::string closed = closedBase();
+    find(closed, mirror.address());
+    EXPECT_EQ(fields.ip, "203.0.113.9");
+    EXPECT_EQ(fields.hostName, "espejo.example");
+    EXPECT_EQ(mirror.requests("/ip/"), 1);
+    EXPECT_EQ(mirror.requests("/ip/HostName.php"), 1);
+    const EventLog expected{
+        "probe " + closed + "/ip/",           "probe " + mirror.address("/ip/"),
+        "busy",                               "yield",
+        "download " + mirror.address("/ip/"), "default",
+        "probe " + closed + "/ip/HostName.php", "probe " + mirror.address("/ip/HostName.php"),
+        "busy",                               "yield",
+        "download " + mirror.address("/ip/HostName.php"), "default",
+    };
+    EXPECT_EQ(log, expected);
+}
+
+TEST_F(FindCommandTest, EachQueryChoosesItsServerByItself) {
+    answer(mirror, "203.0.113.9", "espejo.example");
+    primary.serve("/ip/HostName.php", {.body = "primario.example"});
+    const auto endpoints = endpointsFor(closedBase(), primary.address(), mirror.address());
+    findMyAddress(fields, network_, pages_, endpoints);
+    EXPECT_EQ(fields.ip, "203.0.113.9");
+    EXPECT_EQ(fields.hostName, "primario.example");
+    EXPECT_EQ(mirror.requests("/ip/HostName.php"), 0);
+}
+
+TEST_F(FindCommandTest, ADownloadFailingOnAReachablePrimaryEmptiesTheFieldAndSkipsTheMirror) {
+    for (const int status : {404, 500}) {
+        boxes.shown.clear();
+        fields.ip = "10.0.0.1";
+        primary.serve("/ip/", {.status = status, .body = "fallo"});
+        primary.serve("/ip/HostName.php", {.status = status, .body = "fallo"});
+        answer(mirror, "203.0.113.9", "espejo.example");
+        find(primary.address(), mirror.address());
+        EXPECT_EQ(fields.ip, "") << status;
+        EXPECT_EQ(fields.hostName, "") << status;
+        EXPECT_EQ(boxes.shown, (std::vector<Shown>{kOffline, kOffline})) << "one message per query, " << status;
+        EXPECT_EQ(mirror.connections(), 0) << status;
+        EXPECT_TRUE(scratch.isEmpty());
+    }
+}
+
+TEST_F(FindCommandTest, AServerThatNeverAnswersEndsInTheMessageNotInAHang) {
+    primary.neverAnswer("/ip/");
+    primary.serve("/ip/HostName.php", {.body = "primario.example"});
+    find(primary.address(), mirror.address());
+    EXPECT_EQ(boxes.shown, std::vector<Shown>{kOffline});
+    EXPECT_EQ(fields.ip, "");
+    EXPECT_EQ(fields.hostName, "primario.example");
+}
+
+TEST_F(FindCommandTest, WithNoServerAtAllNothingIsShownAndNothingChanges) {
+    find(closedBase(), closedBase());
+    EXPECT_EQ(fields.ip, "10.0.0.1");
+    EXPECT_EQ(fields.hostName, "antes");
+    EXPECT_EQ(fields.ipWrites, 0);
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& e) { return e.starts_with("probe "); }), 4);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "busy"), 0) << "the busy pointer shows only during downloads";
+}
+
+TEST_F(FindCommandTest, TheHostNameWrittenSecondIsTheOneThatStays) {
+    answer(primary, "198.51.100.1", "primario.example");
+    find(primary.address(), mirror.address());
+    EXPECT_EQ(fields.ipWrites, 1);
+    EXPECT_EQ(fields.hostName, "primario.example");
+
+    // When neither host-name server answers, the prompt put back by the
+    // address write stays.
+    primary.serve("/ip/HostName.php", {.body = "otro"});
+    findMyAddress(fields, network_, pages_,
+                  endpointsFor(primary.address(), closedBase(), closedBase()));
+    EXPECT_EQ(fields.hostName, kPrompt);
+}
+
+// Each reply as both fields show it.
+TEST_F(FindCommandTest, RepliesAreTrimmedOfBlanksAndHtmlPagesShowSinServidor) {
+    struct Row {
+        std::string reply;
+        std::string shown;
+    };
+    const Row rows[] = {
+        {"198.51.100.1", "198.51.100.1"},
+        {"   198.51.100.1  ", "198.51.100.1"},
+        {"198.51.100.1\n", "198.51.100.1\n"},         // a line break is not a blank
+        {"198.51.100.1\r\n  ", "198.51.100.1\r\n"},
+        {"\t198.51.100.1", "\t198.51.100.1"},         // nor is a tab
+        {"uno\ndos\ntres", "uno\ndos\ntres"},
+        {"     ", ""},
+        {"", ""},
+        {"<html><body>portal</body></html>", "Sin Servidor"},
+        {"<!DOCTYPE html>\n<html></html>", "Sin Servidor"},
+        {"  <html>", "Sin Servidor"},                 // the test looks at the trimmed text
+        {"<html>", "Sin Servidor"},
+        {"<HTML><BODY>", "<HTML><BODY>"},             // letter case counts
+        {"<!doctype html>", "<!doctype html>"},
+        {"<html", "<html"},                           // shorter than the mark
+        {"\n<html>", "\n<html>"},
+        {"no es una dirección", "no es una dirección"},
+    };
+    for (const Row& row : rows) {
+        answer(primary, row.reply, row.reply);
+        find(primary.address(), mirror.address());
+        EXPECT_EQ(fields.ip, row.shown) << '"' << row.reply << '"';
+        EXPECT_EQ(fields.hostName, row.shown) << '"' << row.reply << '"';
+    }
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(FindCommandTest, AnyBytesAreWrittenAsTextWithoutHarm) {
+    std::string binary;
+    for (int byte = 0; byte < 256; ++byte) binary.push_back(static_cast<char>(byte));
+    answer(primary, binary, binary);
+    find(primary.address(), mirror.address());
+    EXPECT_EQ(fields.ip, pageBytesToText(binary));
+    EXPECT_TRUE(boxes.shown.empty());
+
+    // A reply above the size limit is a failed download, not a full disk.
+    const std::string huge(testing::kShortLimits.maxReplyBytes * 4, '9');
+    answer(primary, huge, huge);
+    find(primary.address(), mirror.address());
+    EXPECT_EQ(fields.ip, "");
+    EXPECT_EQ(fields.hostName, "");
+    EXPECT_EQ(boxes.shown, (std::vector<Shown>{kOffline, kOffline}));
+    EXPECT_TRUE(scratch.isEmpty());
+}
+
+TEST_F(FindCommandTest, TheIpServiceAnswersTheCallersAddressAndHostName) {
+    ipservice::IpService service({.listenAddress = "127.0.0.1", .port = 0},
+                                 [](const std::string& address) { return address == "127.0.0.1" ? "equipo.local" : ""; });
+    const int port = service.bind();
+    ASSERT_GT(port, 0);
+    std::thread serving([&] { service.serve(); });
+    while (!service.isServing()) std::this_thread::yield();
+    find("http://127.0.0.1:" + std::to_string(port), mirror.address());
+    service.stop();
+    serving.join();
+    EXPECT_EQ(fields.ip, "127.0.0.1");
+    EXPECT_EQ(fields.hostName, "equipo.local");
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST(ServiceEndpoints, TheProgramAsksItsOwnHostsOnTheTwoPaths) {
+    const ServiceEndpoints& endpoints = serviceEndpoints();
+    const std::string mirrorBase = endpoints.mirrorAddress.substr(0, endpoints.mirrorAddress.size() - 3);
+    EXPECT_TRUE(endpoints.primaryAddress.starts_with("http")) << endpoints.primaryAddress;
+    EXPECT_TRUE(endpoints.primaryAddress.ends_with("/ip/")) << endpoints.primaryAddress;
+    EXPECT_TRUE(endpoints.primaryHostName.ends_with("/ip/HostName.php")) << endpoints.primaryHostName;
+    EXPECT_EQ(endpoints.mirrorAddress, mirrorBase + "ip/");
+    EXPECT_EQ(endpoints.mirrorHostName, mirrorBase + "ip/HostName.php");
+}
+
+}  // namespace
+}  // namespace miravel::lookup

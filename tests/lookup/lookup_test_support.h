@@ -1,0 +1,96 @@
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "lookup/find_command.h"
+#include "lookup/page_fetch.h"
+#include "platform/network.h"
+#include "platform/temporary_file.h"
+
+namespace miravel::testing {
+
+// Short limits keep the silent-server cases quick; nothing measures time.
+inline constexpr platform::NetworkLimits kShortLimits{
+    .connect = std::chrono::milliseconds(2000),
+    .download = std::chrono::milliseconds(300),
+    .maxReplyBytes = 4096,
+};
+
+// A private temporary folder for one test, removed with it.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string name = (platform::TemporaryFile::userFolder() / "miravel-test-XXXXXX").string();
+        path_ = ::mkdtemp(name.data()) ? name : "";
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::filesystem::path& path() const { return path_; }
+    bool isEmpty() const { return std::filesystem::is_empty(path_); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The order of the things that happen during a fetch, as one log.
+using EventLog = std::vector<std::string>;
+
+class RecordingWindow final : public lookup::PageFetchWindow {
+public:
+    explicit RecordingWindow(EventLog& log) : log_(log) {}
+    void setBusyPointer(bool busy) override { log_.push_back(busy ? "busy" : "default"); }
+    void yieldToWaitingEvents() override { log_.push_back("yield"); }
+
+private:
+    EventLog& log_;
+};
+
+// The real network, with every call written into the log first; a test may
+// also act on the file once the real download has written it.
+class LoggingNetwork final : public platform::Network {
+public:
+    LoggingNetwork(platform::Network& real, EventLog& log) : real_(real), log_(log) {}
+    bool canConnect(const std::string& address) override {
+        log_.push_back("probe " + address);
+        return real_.canConnect(address);
+    }
+    bool downloadToFile(const std::string& address, const std::filesystem::path& file) override {
+        log_.push_back("download " + address);
+        const bool done = real_.downloadToFile(address, file);
+        if (afterDownload) afterDownload(file);
+        return done;
+    }
+    std::function<void(const std::filesystem::path&)> afterDownload;
+
+private:
+    platform::Network& real_;
+    EventLog& log_;
+};
+
+// The two fields, with the one Change rule of the address field that the find
+// command relies on: any write to it puts the prompt back in the host name.
+class PlainFields final : public lookup::AddressFields {
+public:
+    static constexpr const char* kPrompt = "Presiona Buscar mi IP";
+    std::string ipText() const override { return ip; }
+    void setIpText(const std::string& text) override {
+        ip = text;
+        hostName = kPrompt;
+        ++ipWrites;
+    }
+    std::string hostNameText() const override { return hostName; }
+    void setHostNameText(const std::string& text) override { hostName = text; }
+
+    std::string ip;
+    std::string hostName = kPrompt;
+    int ipWrites = 0;
+};
+
+}  // namespace miravel::testing
