@@ -1,0 +1,62 @@
+# What a user's system gets beside the programs: the desktop entry, the icon
+# in the hicolor theme, the manual pages, and the Debian package that CPack
+# builds from all of it (scripts/package).
+include_guard(GLOBAL)
+
+set(MIRAVEL_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
+
+# --- manual pages: version filled in, compressed as Debian installs them ---
+set(miravel_manual_pages miravel.1 miravel-xm.1 miravel-ip-service.1)
+set(miravel_compressed_pages)
+foreach(page IN LISTS miravel_manual_pages)
+  set(filled ${CMAKE_CURRENT_BINARY_DIR}/man/${page})
+  configure_file(${MIRAVEL_PACKAGING_DIR}/man/${page} ${filled} @ONLY)
+  # -n keeps the name and time out of the archive, so rebuilds are identical.
+  add_custom_command(OUTPUT ${filled}.gz
+    COMMAND gzip -9nf -k ${filled}
+    DEPENDS ${filled}
+    COMMENT "Compressing manual page ${page}"
+    VERBATIM)
+  list(APPEND miravel_compressed_pages ${filled}.gz)
+endforeach()
+add_custom_target(miravel_manual_pages ALL DEPENDS ${miravel_compressed_pages})
+install(FILES ${miravel_compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# --- desktop entry and icon (the window program only) ---
+if(MIRAVEL_WITH_DESKTOP)
+  install(FILES ${MIRAVEL_PACKAGING_DIR}/miravel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  foreach(size 16 24 32 48 64 128 256)
+    install(FILES ${PROJECT_SOURCE_DIR}/src/resources/pictures/miravel-${size}.png
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+      RENAME miravel.png)
+  endforeach()
+endif()
+
+# --- Debian package ---
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME miravel)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Dorvane")
+set(CPACK_PACKAGE_CONTACT "Dorvane <contacto@miravel.net>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "calculadora de direcciones IPv4")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+  "calculadora de direcciones IPv4\n\
+Miravel muestra una dirección IPv4 como número decimal, como pares\n\
+hexadecimales y como enlace hexadecimal, y busca la IP pública y el nombre\n\
+del equipo. Incluye miravel --calc para la línea de órdenes, miravel-xm\n\
+(información y conversión a WAV de módulos XM) y miravel-ip-service, el\n\
+servicio web de la búsqueda.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION net)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The shared libraries the programs link come from dpkg-shlibdeps; what they
+# load or run by name does not show there: Qt's X11 platform plugin and GIF
+# reader (libqt6gui6, pulled in by the linked Qt libraries), the Liberation
+# fonts the windows are drawn in, and xdg-open for the links.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6gui6, fonts-liberation")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-wayland")
+include(CPack)
