@@ -6,18 +6,25 @@
 namespace miravel::platform {
 namespace {
 
+QMessageBox::Icon iconOf(unsigned flags) {
+    switch (flags & kMessageIconMask) {
+    case kMessageCritical: return QMessageBox::Critical;
+    case kMessageQuestion: return QMessageBox::Question;
+    case kMessageExclamation: return QMessageBox::Warning;
+    case kMessageInformation: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
 class QtMessageBoxes final : public MessageBoxes {
 public:
     void show(const std::string& text, unsigned flags, const std::string& title) override {
         QMessageBox box(QApplication::activeWindow());
+        box.setTextFormat(Qt::PlainText);
         box.setText(QString::fromStdString(text));
         box.setWindowTitle(QString::fromStdString(title));
         box.setStandardButtons(QMessageBox::Ok);
-        if (flags & kMessageCritical) {
-            box.setIcon(QMessageBox::Critical);
-        } else if (flags & kMessageInformation) {
-            box.setIcon(QMessageBox::Information);
-        }
+        box.setIcon(iconOf(flags));
         if (flags & kMessageRightToLeft) box.setLayoutDirection(Qt::RightToLeft);
         box.exec();
     }

@@ -7,13 +7,17 @@
 namespace miravel::platform {
 
 inline constexpr unsigned kMessageCritical = 0x10;
+inline constexpr unsigned kMessageQuestion = 0x20;
+inline constexpr unsigned kMessageExclamation = 0x30;
 inline constexpr unsigned kMessageInformation = 0x40;
+inline constexpr unsigned kMessageIconMask = 0x70;
 inline constexpr unsigned kMessageRightToLeft = 0x100000;
 
 class MessageBoxes {
 public:
     virtual ~MessageBoxes() = default;
-    // Shows the box and returns when the user has closed it. Texts are UTF-8.
+    // Shows the box and returns when the user has closed it. Texts are UTF-8
+    // and shown as plain text, never as markup.
     virtual void show(const std::string& text, unsigned flags, const std::string& title) = 0;
 };
 

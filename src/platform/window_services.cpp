@@ -1,0 +1,177 @@
+#include "platform/window_services.h"
+
+#include <QApplication>
+#include <QBitmap>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include "platform/twips.h"
+
+namespace miravel::platform {
+namespace {
+
+constexpr QRgb kColourKey = qRgb(255, 0, 255);
+
+QWidget* topLevel(QWidget* widget) { return widget ? widget->window() : nullptr; }
+
+QRect primaryScreenGeometry() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect();
+}
+
+// Keeps a window's shape mask in step with what the window shows.
+class ColourKey final : public QObject {
+public:
+    explicit ColourKey(QWidget* window) : QObject(window), window_(window) {
+        setObjectName(QStringLiteral("miravelColourKey"));
+        window->installEventFilter(this);
+    }
+
+    void rebuild() {
+        rebuildPending_ = false;
+        QRegion region = colourKeyRegion(window_->grab().toImage());
+        // An empty region would remove the mask and show the whole window.
+        if (region.isEmpty()) region = QRegion(0, 0, 1, 1);
+        if (region != window_->mask()) window_->setMask(region);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_) {
+            switch (event->type()) {
+            case QEvent::UpdateRequest:
+            case QEvent::Resize:
+            case QEvent::Show:
+            case QEvent::LayoutRequest:
+                scheduleRebuild();
+                break;
+            default:
+                break;
+            }
+        }
+        return false;
+    }
+
+private:
+    // After the repaint that is about to happen, not during it.
+    void scheduleRebuild() {
+        if (rebuildPending_) return;
+        rebuildPending_ = true;
+        QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+    }
+
+    QWidget* window_;
+    bool rebuildPending_ = false;
+};
+
+ColourKey* colourKeyOf(QWidget* window) {
+    return window->findChild<ColourKey*>(QStringLiteral("miravelColourKey"), Qt::FindDirectChildrenOnly);
+}
+
+// Moves a window with the mouse until the button is released, for window
+// managers (or platforms) that do not move windows on request.
+class ManualDragMove final : public QObject {
+public:
+    explicit ManualDragMove(QWidget* window) : QObject(window), window_(window) {
+        grabOffset_ = QCursor::pos() - window->frameGeometry().topLeft();
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseMove) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (window_) window_->move(mouse->globalPosition().toPoint() - grabOffset_);
+            return false;
+        }
+        if (event->type() == QEvent::MouseButtonRelease) deleteLater();
+        return false;
+    }
+
+private:
+    QPointer<QWidget> window_;
+    QPoint grabOffset_;
+};
+
+}  // namespace
+
+QRect twipsRect(double left, double top, double width, double height) {
+    return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
+}
+
+void centreWithWholeHalves(QWidget* widget) {
+    QWidget* window = topLevel(widget);
+    const QRect screen = primaryScreenGeometry();
+    if (!window || screen.isEmpty()) return;
+    const QSize outer = window->frameGeometry().size();
+    const long left = centredEdgeWholeHalves(pixelsToTwips(screen.width()), pixelsToTwips(outer.width()));
+    const long top = centredEdgeWholeHalves(pixelsToTwips(screen.height()), pixelsToTwips(outer.height()));
+    window->move(screen.topLeft() + QPoint(twipsToPixels(left), twipsToPixels(top)));
+}
+
+void centreWithFractionalHalves(QWidget* widget) {
+    QWidget* window = topLevel(widget);
+    const QRect screen = primaryScreenGeometry();
+    if (!window || screen.isEmpty()) return;
+    const QSize outer = window->frameGeometry().size();
+    const float left = centredEdgeFractionalHalves(static_cast<float>(pixelsToTwips(screen.width())),
+                                                   static_cast<float>(pixelsToTwips(outer.width())));
+    const float top = centredEdgeFractionalHalves(static_cast<float>(pixelsToTwips(screen.height())),
+                                                  static_cast<float>(pixelsToTwips(outer.height())));
+    window->move(screen.topLeft() + QPoint(twipsToPixels(left), twipsToPixels(top)));
+}
+
+QRegion colourKeyRegion(const QImage& rendered) {
+    const QImage opaque = rendered.convertToFormat(QImage::Format_RGB32);
+    QBitmap shape = QBitmap::fromImage(opaque.createMaskFromColor(kColourKey, Qt::MaskOutColor));
+    const qreal ratio = rendered.devicePixelRatio();
+    if (ratio != 1.0) {
+        const QSize logical = (QSizeF(rendered.size()) / ratio).toSize();
+        shape = QBitmap::fromImage(shape.toImage().scaled(logical, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    }
+    return QRegion(shape);
+}
+
+void applyColourKey(QWidget* widget) {
+    QWidget* window = topLevel(widget);
+    if (!window) return;
+    ColourKey* key = colourKeyOf(window);
+    if (!key) key = new ColourKey(window);
+    key->rebuild();
+}
+
+void refreshColourKey(QWidget* widget) {
+    QWidget* window = topLevel(widget);
+    if (!window) return;
+    if (ColourKey* key = colourKeyOf(window)) key->rebuild();
+}
+
+void setTopMost(QWidget* widget, bool on) {
+    QWidget* window = topLevel(widget);
+    if (!window) return;
+    const bool visible = window->isVisible();
+    if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != on) {
+        window->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    }
+    if (visible) {
+        window->show();  // changing the flags may have hidden it
+        window->raise();
+        window->activateWindow();
+    }
+}
+
+void startDragMove(QWidget* widget) {
+    QWidget* window = topLevel(widget);
+    if (!window) return;
+    if (QWindow* handle = window->windowHandle(); handle && handle->startSystemMove()) return;
+    new ManualDragMove(window);
+}
+
+}  // namespace miravel::platform

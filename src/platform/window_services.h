@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QRect>
+#include <QRegion>
+
+class QImage;
+class QWidget;
+
+// Window operations shared by every window of the program. Each takes the
+// window (any QWidget; its top-level window is used) and reports nothing.
+namespace miravel::platform {
+
+// Design coordinates in twips as a logical-pixel rectangle.
+QRect twipsRect(double left, double top, double width, double height);
+
+// Centre the window (its outer frame) on the primary screen.
+void centreWithWholeHalves(QWidget* window);
+void centreWithFractionalHalves(QWidget* window);
+
+// Colour key: every pixel of exactly RGB(255, 0, 255) becomes see-through and
+// click-through. The window's shape mask is cut from the rendered window, so it
+// works without a compositor; it is rebuilt whenever the window repaints,
+// resizes or shows, so animated content keeps its shape.
+void applyColourKey(QWidget* window);
+// Rebuilds the mask at once (applyColourKey already does so on every repaint).
+void refreshColourKey(QWidget* window);
+// The opaque part of a rendered image: every pixel that is not exactly magenta.
+QRegion colourKeyRegion(const QImage& rendered);
+
+// Topmost on: above all normal windows, also those of other programs; the
+// window is raised and activated. Topmost off: back among them.
+void setTopMost(QWidget* window, bool on);
+
+// Called from a mouse-press handler: the window follows the mouse until the
+// button is released, as if its title bar were held. Asks the window manager
+// first and moves the window itself when the window manager refuses.
+void startDragMove(QWidget* window);
+
+}  // namespace miravel::platform

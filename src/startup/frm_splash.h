@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+
+#include <QWidget>
+
+class QLabel;
+class QTimer;
+
+namespace miravel::startup {
+
+inline constexpr int kSplashMilliseconds = 3000;
+
+// Creates the main window and shows it, modeless. Closing it ends the program.
+void showMainWindow();
+
+// The splash window: a free-form picture above all other windows for three
+// seconds or until a character key is pressed, then the main window. It
+// deletes itself when it closes.
+class frmSplash : public QWidget {
+    Q_OBJECT
+public:
+    using ShowMainWindow = std::function<void()>;
+    explicit frmSplash(ShowMainWindow showMain = showMainWindow);
+
+    QTimer* trmIntro() const { return trmIntro_; }
+    QLabel* Image1() const { return Image1_; }
+
+    void Form_Load();
+    void Form_KeyPress(int keyAscii);
+    void Form_Unload(int& cancel);
+
+public slots:
+    void trmIntro_Timer();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QTimer* trmIntro_ = nullptr;
+    QLabel* Image1_ = nullptr;
+    ShowMainWindow showMain_;
+    bool unloaded_ = false;
+};
+
+}  // namespace miravel::startup
