@@ -1,47 +1,17 @@
 #include "platform/wave_output.h"
 
+#include "support/audio_test_support.h"
+
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <optional>
-#include <unistd.h>
-#include <iterator>
-#include <string>
-#include <thread>
 #include <vector>
 
 namespace miravel::platform {
 namespace {
 
-// Polls a condition for up to a generous bound; the bound only keeps a broken
-// build from hanging, it is not a timing requirement.
-bool eventually(const std::function<bool()>& condition) {
-    for (int attempt = 0; attempt < 6'000; ++attempt) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return condition();
-}
-
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) previous_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnvironment() {
-        if (previous_) setenv(name_, previous_->c_str(), 1);
-        else unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> previous_;
-};
+using testing::eventually;
+using testing::ScopedEnvironment;
+using testing::TemporaryFile;
 
 // Every frame of the ring distinct: left = frame index, right = its negation.
 std::vector<std::int16_t> countingRing() {
@@ -93,7 +63,8 @@ TEST(WaveOutput, WithoutAnAudioSystemThereIsNoDeviceAndOpenFails) {
 }
 
 TEST(WaveOutput, DiskDriverReceivesTheRingOverAndOver) {
-    const auto path = std::filesystem::temp_directory_path() / ("miravel-wave-" + std::to_string(getpid()) + ".raw");
+    const TemporaryFile output("wave-output.raw");
+    const auto& path = output.path();
     {
         ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
         ScopedEnvironment file("SDL_DISKAUDIOFILE", path.string());
@@ -101,18 +72,15 @@ TEST(WaveOutput, DiskDriverReceivesTheRingOverAndOver) {
         const auto samples = countingRing();
         WaveRing ring;
         ring.store(0, samples);
-        WaveOutput output;
-        ASSERT_TRUE(output.open());
-        ASSERT_TRUE(output.play(ring));
-        ASSERT_TRUE(eventually([&] { return output.positionBytes() >= 2 * kWaveRingBytes + 4'096; }));
-        output.close();
+        WaveOutput device;
+        ASSERT_TRUE(device.open());
+        ASSERT_TRUE(device.play(ring));
+        ASSERT_TRUE(eventually([&] { return device.positionBytes() >= 2 * kWaveRingBytes + 4'096; }));
+        device.close();
     }
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
-    std::filesystem::remove(path);
-    ASSERT_GE(bytes.size(), 2 * kWaveRingBytes + 4'096);
+    const auto heard = testing::readSamples(path);
+    ASSERT_GE(heard.size() * 2, 2 * kWaveRingBytes + 4'096);
     const auto samples = countingRing();
-    const auto* heard = reinterpret_cast<const std::int16_t*>(bytes.data());
     for (std::size_t i = 0; i < (2 * kWaveRingBytes + 4'096) / 2; ++i) {
         ASSERT_EQ(heard[i], samples[i % samples.size()]) << "at sample " << i;
     }
