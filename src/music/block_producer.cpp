@@ -1,0 +1,97 @@
+#include "music/block_producer.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "music/player.h"
+#include "music/sequencer.h"
+
+namespace miravel::music {
+
+namespace {
+constexpr std::uint32_t kAccumulatorsPerSample = 8160;
+constexpr std::uint32_t kLargestSample = 32767;
+}  // namespace
+
+std::uint32_t convertBlock(const std::int32_t* accumulators, std::uint32_t masterLevel, std::int16_t* out) {
+    std::uint32_t sums[2] = {0, 0};
+    for (std::uint32_t index = 0; index < 2 * kFramesPerBlock; ++index) {
+        const std::int32_t a = accumulators[index];
+        const std::uint32_t magnitude = a < 0 ? 0u - static_cast<std::uint32_t>(a) : static_cast<std::uint32_t>(a);
+        std::uint32_t m = magnitude / kAccumulatorsPerSample;
+        if (magnitude % kAccumulatorsPerSample >= kAccumulatorsPerSample / 2) ++m;
+        if (m > kLargestSample) m = kLargestSample;
+        m = static_cast<std::uint32_t>((std::uint64_t{m} * masterLevel) >> 15);
+        out[index] = static_cast<std::int16_t>(a < 0 ? -static_cast<std::int32_t>(m) : static_cast<std::int32_t>(m));
+        sums[index & 1] += m;
+    }
+    return ((sums[0] / kFramesPerBlock) << 16) | ((sums[1] / kFramesPerBlock) & 0xFFFF);
+}
+
+BlockProducer::BlockProducer(std::size_t heapCapacity) : heap_(heapCapacity) {}
+
+LoadStatus BlockProducer::load(SourceReader& source, std::uint32_t flags) {
+    unload();
+    song_.emplace();
+    const LoadStatus status = loadModule(source, heap_, *song_);
+    if (status != LoadStatus::ok) {
+        unload();
+        return status;
+    }
+    song_->noLoop = (flags & MUSIC_NO_LOOP) != 0;
+    songLength_.store(song_->songLength, std::memory_order_relaxed);
+    return status;
+}
+
+LoadStatus BlockProducer::loadMemory(const void* data, std::size_t size, std::uint32_t flags) {
+    SourceReader source;
+    source.openMemory(data, size);
+    return load(source, flags);
+}
+
+void BlockProducer::unload() {
+    song_.reset();
+    heap_.release();
+    elapsedMs_.store(0, std::memory_order_relaxed);
+    songLength_.store(0, std::memory_order_relaxed);
+}
+
+std::uint32_t BlockProducer::positionWord() const {
+    if (!song_) return 0;
+    return ((song_->currentOrder & 0xFFFF) << 16) | (song_->currentRow & 0xFFFF);
+}
+
+const char* BlockProducer::title() const { return song_ ? song_->title : ""; }
+
+void BlockProducer::seekOrder(std::uint32_t order) {
+    if (!song_) return;
+    const std::uint32_t position = order & 0xFFFF;
+    const std::uint32_t length = songLength_.load(std::memory_order_relaxed);
+    song_->next.set(position < length ? static_cast<std::int32_t>(position) : 0, 0);
+}
+
+BlockReport BlockProducer::produce(std::span<std::int16_t, 2 * kFramesPerBlock> destination, bool paused,
+                                   std::uint32_t masterLevel) {
+    BlockReport report;
+    mixBuffer_.fill(0);
+    if (song_ && !paused) {
+        render(*song_, mixBuffer_.data(), kFramesPerBlock);
+        if (song_->ended) {
+            report.songEnded = true;
+            return report;
+        }
+        elapsedMs_.store(song_->elapsedMs, std::memory_order_relaxed);
+    }
+    report.position = positionWord();
+    report.levels = convertBlock(mixBuffer_.data(), masterLevel, destination.data());
+    return report;
+}
+
+BlockReport BlockProducer::produce(std::span<std::byte, kBlockBytes> destination, bool paused,
+                                   std::uint32_t masterLevel) {
+    const BlockReport report = produce(std::span<std::int16_t, 2 * kFramesPerBlock>(converted_), paused, masterLevel);
+    if (!report.songEnded) std::memcpy(destination.data(), converted_.data(), kBlockBytes);
+    return report;
+}
+
+}  // namespace miravel::music

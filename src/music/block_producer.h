@@ -1,0 +1,82 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "music/loader.h"
+#include "music/song.h"
+#include "music/song_heap.h"
+#include "music/source_reader.h"
+
+// The engine as the player and the offline renderer see it: one loaded song
+// that produces 1,024-frame blocks of 48 kHz 16-bit stereo. Nothing allocates
+// after the load.
+namespace miravel::music {
+
+inline constexpr std::uint32_t kFramesPerBlock = 1024;
+inline constexpr std::size_t kBlockBytes = kFramesPerBlock * 4;
+inline constexpr std::uint32_t kUnityMasterLevel = 32768;
+
+struct BlockReport {
+    // The song ended (MUSIC_NO_LOOP and the order table is exhausted): the
+    // destination was not written and no further block should be asked for.
+    bool songEnded = false;
+    // Mean absolute left level in the upper 16 bits, right level in the lower.
+    std::uint32_t levels = 0;
+    // Current order position in the upper 16 bits, current row in the lower.
+    std::uint32_t position = 0;
+};
+
+// Mix-buffer accumulators to 16-bit samples: |a| / 8,160 rounded half up,
+// limited to 32,767, scaled by the master level (32,768 = unity) and given
+// back the sign. Returns the levels word of the block.
+std::uint32_t convertBlock(const std::int32_t* accumulators, std::uint32_t masterLevel, std::int16_t* out);
+
+class BlockProducer {
+public:
+    explicit BlockProducer(std::size_t heapCapacity = SongHeap::kDefaultCapacity);
+
+    // Loads the module from an open source; flags: MUSIC_NO_LOOP is honoured.
+    // A previous song is released first. Not thread-safe with produce().
+    LoadStatus load(SourceReader& source, std::uint32_t flags);
+    LoadStatus loadMemory(const void* data, std::size_t size, std::uint32_t flags);
+    void unload();
+    bool loaded() const { return song_.has_value(); }
+
+    // Mixes the next block into destination (2,048 samples, left first). When
+    // paused the block is silence and the song does not advance; the position
+    // word then repeats the last one.
+    BlockReport produce(std::span<std::int16_t, 2 * kFramesPerBlock> destination, bool paused,
+                        std::uint32_t masterLevel);
+    BlockReport produce(std::span<std::byte, kBlockBytes> destination, bool paused, std::uint32_t masterLevel);
+
+    // May be called from any thread: the next row start goes to row 0 of the
+    // order position (0 when it is not below the song length).
+    void seekOrder(std::uint32_t order);
+
+    // Milliseconds of song rendered since the load; readable from any thread.
+    std::uint32_t elapsedMs() const { return elapsedMs_.load(std::memory_order_relaxed); }
+    // Current order position (upper 16 bits) and row (lower 16 bits).
+    std::uint32_t positionWord() const;
+    // Empty when nothing is loaded.
+    const char* title() const;
+
+    // For tools and tests.
+    Song* song() { return song_ ? &*song_ : nullptr; }
+    const Song* song() const { return song_ ? &*song_ : nullptr; }
+    SongHeap& heap() { return heap_; }
+
+private:
+    SongHeap heap_;
+    std::optional<Song> song_;
+    std::atomic<std::uint32_t> elapsedMs_{0};
+    std::atomic<std::uint32_t> songLength_{0};
+    std::array<std::int32_t, 2 * kFramesPerBlock> mixBuffer_{};
+    std::array<std::int16_t, 2 * kFramesPerBlock> converted_{};
+};
+
+}  // namespace miravel::music

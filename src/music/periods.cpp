@@ -1,0 +1,54 @@
+#include "music/periods.h"
+
+#include <cmath>
+
+namespace miravel::music {
+
+namespace {
+// One twelfth and one 768th as the single-precision constants the tables were
+// made with, so that rounding matches note for note.
+constexpr float kOneTwelfth = 0.083333336f;
+constexpr float kOne768th = 0.0013020834f;
+constexpr std::int32_t kLinearC0Period = 7680;
+}  // namespace
+
+std::uint32_t framesPerTickForTempo(std::uint32_t tempo) {
+    return tempo == 0 ? 120000 : 120000 / tempo;
+}
+
+std::int32_t amigaNotePeriod(std::int32_t realNote) {
+    const double exponent = static_cast<double>(132 - realNote) * static_cast<double>(kOneTwelfth);
+    return static_cast<std::int32_t>(std::nearbyint(13.375 * std::exp2(exponent)));
+}
+
+std::int32_t notePeriod(std::uint8_t realNote, std::int8_t finetune, bool linear) {
+    const std::int32_t r = realNote;
+    const std::int32_t f = finetune;
+    if (linear) return kLinearC0Period - 64 * r - f / 2;
+    const std::int32_t base = amigaNotePeriod(r);
+    if (f >= 0) return base + f * (amigaNotePeriod(r + 1) - base) / 128;
+    return base + f * (base - amigaNotePeriod(r - 1)) / 128;
+}
+
+std::uint32_t periodFrequency(std::int32_t period, std::int32_t periodDelta, bool linear) {
+    const std::int64_t p = std::int64_t{period} + periodDelta;
+    if (p <= 0) return kLowestFrequency;
+    double frequency;
+    if (linear) {
+        // The delta is added, so under the linear table a positive delta raises the pitch.
+        const double exponent =
+            static_cast<double>(std::int64_t{4608} - period + periodDelta) * static_cast<double>(kOne768th);
+        frequency = std::nearbyint(kLinearBaseFrequency * std::exp2(exponent));
+    } else {
+        frequency = static_cast<double>(kAmigaClock / static_cast<std::uint64_t>(p));
+    }
+    if (!(frequency < kHighestFrequency)) return kHighestFrequency;
+    return static_cast<std::uint32_t>(frequency);
+}
+
+VoiceStep stepForFrequency(std::uint32_t frequency) {
+    return {frequency / kOutputRate,
+            static_cast<std::uint32_t>((std::uint64_t{frequency % kOutputRate} << 32) / kOutputRate)};
+}
+
+}  // namespace miravel::music

@@ -1,0 +1,263 @@
+#include "music/sequencer.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "music/effects.h"
+#include "music/envelope.h"
+#include "music/periods.h"
+#include "music/voice_mixer.h"
+
+namespace miravel::music {
+
+namespace {
+
+constexpr Cell kEmptyCell{};
+constexpr std::uint8_t kKeyOffNote = 97;
+constexpr std::uint8_t kEffectTonePortamento = 3;
+constexpr std::uint8_t kEffectTonePortamentoVolumeSlide = 5;
+constexpr std::uint8_t kEffectTremolo = 7;
+constexpr std::uint8_t kEffectKeyOff = 20;
+constexpr std::uint8_t kLastRowStartEffect = 33;
+constexpr std::uint8_t kLastLaterTickEffect = 29;
+constexpr std::int32_t kFullFadeout = 65536;
+
+const PatternEntry& currentPattern(const Song& song) {
+    return song.patterns[song.orderTable[song.currentOrder]];
+}
+
+const Cell& cellAt(const Song& song, std::uint32_t channelIndex) {
+    const PatternEntry& pattern = currentPattern(song);
+    if (pattern.cells == nullptr || song.currentRow >= pattern.rowCount) return kEmptyCell;
+    return pattern.cells[song.currentRow * song.channelCount + channelIndex];
+}
+
+void stepInstrumentEnvelopes(ChannelState& channel, const InstrumentRecord* instrument) {
+    if (instrument == nullptr) return;
+    if (instrument->volumeType & kEnvelopeOn) {
+        channel.updateFlags |= kUpdateVolume;
+        stepEnvelope(channel.volumeEnvelope, volumeEnvelopeOf(*instrument), channel.keyOff != 0,
+                     channel.envelopeVolume);
+    }
+    if (instrument->panningType & kEnvelopeOn) {
+        channel.updateFlags |= kUpdatePanning;
+        stepEnvelope(channel.panningEnvelope, panningEnvelopeOf(*instrument), channel.keyOff != 0,
+                     channel.envelopePanning);
+    }
+}
+
+void fadeOut(ChannelState& channel, const InstrumentRecord* instrument) {
+    const std::int32_t fadeout = instrument == nullptr ? 0 : instrument->fadeout;
+    channel.fadeoutVolume = std::max(channel.fadeoutVolume - fadeout, 0);
+}
+
+void startRow(Song& song, std::uint32_t channelIndex) {
+    ChannelState& channel = song.channels[channelIndex];
+    const Cell& cell = cellAt(song, channelIndex);
+    const bool tonePortamentoRow =
+        cell.effect == kEffectTonePortamento || cell.effect == kEffectTonePortamentoVolumeSlide;
+    if (!tonePortamentoRow) {
+        if (cell.instrument >= 1 && cell.instrument <= 128) channel.instrument = cell.instrument - 1;
+        if (cell.note >= 1 && cell.note <= 96) channel.note = cell.note - 1;
+    }
+    SampleRecord& sample = channelSample(song, channel);
+    channel.periodBeforeRow = channel.period;
+    channel.volumeBeforeRow = channel.volume;
+    channel.panningBeforeRow = channel.panning;
+    if (cell.effect != kEffectTremolo && channel.previousEffect == kEffectTremolo) {
+        channel.volume += channel.volumeDelta;
+    }
+    channel.previousEffect = cell.effect;
+    channel.volumeDelta = 0;
+    channel.periodDelta = 0;
+    channel.updateFlags = kUpdateFrequency | kUpdateVolume;
+    if (cell.note >= 1 && cell.note <= 96) {
+        channel.realNote = static_cast<std::uint8_t>(cell.note - 1 + sample.relativeNote);
+        channel.notePeriod = notePeriod(channel.realNote, sample.finetune, song.linearFrequencies);
+        if (!tonePortamentoRow) channel.period = channel.notePeriod;
+        channel.updateFlags |= kUpdateStartNote;
+    }
+    if (cell.instrument != 0) resetChannelForInstrument(channel, sample);
+    volumeColumnRowStart(song, channel, cell, sample);
+    // The counter saturates instead of wrapping, so a note never comes back
+    // from its release.
+    if ((cell.note >= kKeyOffNote || cell.effect == kEffectKeyOff) && channel.keyOff != 255) ++channel.keyOff;
+    const InstrumentRecord* instrument = channelInstrument(song, channel);
+    stepInstrumentEnvelopes(channel, instrument);
+    if ((instrument == nullptr || !(instrument->volumeType & kEnvelopeOn)) && channel.keyOff) {
+        channel.envelopeVolume = 0;
+    }
+    if (channel.keyOff) fadeOut(channel, instrument);
+    if (cell.effect >= 1 && cell.effect <= kLastRowStartEffect) effectRowStart(song, channel, cell, sample);
+    updateVoice(song, channelIndex, sample);
+}
+
+void continueRow(Song& song, std::uint32_t channelIndex) {
+    ChannelState& channel = song.channels[channelIndex];
+    const Cell& cell = cellAt(song, channelIndex);
+    SampleRecord& sample = channelSample(song, channel);
+    channel.volumeDelta = 0;
+    channel.periodDelta = 0;
+    channel.updateFlags = 0;
+    const InstrumentRecord* instrument = channelInstrument(song, channel);
+    stepInstrumentEnvelopes(channel, instrument);
+    if (channel.keyOff) {
+        fadeOut(channel, instrument);
+        channel.updateFlags |= kUpdateVolume;
+    }
+    volumeColumnLaterTick(song, channel, cell, sample);
+    if (cell.effect <= kLastLaterTickEffect) effectLaterTick(song, channel, cell, sample);
+    updateVoice(song, channelIndex, sample);
+}
+
+// Where the row after the current one is, unless a jump already said so.
+void advanceNaturally(Song& song) {
+    if (song.next.row() != NextPosition::kNone) return;
+    if (song.currentRow + 1 < currentPattern(song).rowCount) {
+        song.next.setRow(static_cast<std::int32_t>(song.currentRow + 1));
+        return;
+    }
+    if (song.currentOrder + 1 < song.songLength) {
+        song.next.set(static_cast<std::int32_t>(song.currentOrder + 1), 0);
+    } else if (song.noLoop) {
+        song.endAfterThisRow = true;
+    } else {
+        song.next.set(song.restartPosition < song.songLength ? song.restartPosition : 0, 0);
+    }
+}
+
+// Returns false when the song has ended.
+bool startRowOfAllChannels(Song& song) {
+    std::int32_t order;
+    std::int32_t row;
+    song.next.take(order, row);
+    if (song.endAfterThisRow && order == NextPosition::kNone && row == NextPosition::kNone) {
+        song.ended = true;
+        return false;
+    }
+    song.endAfterThisRow = false;
+    if (order != NextPosition::kNone) song.currentOrder = static_cast<std::uint32_t>(order);
+    if (row != NextPosition::kNone) song.currentRow = static_cast<std::uint32_t>(row);
+    // Positions written from outside (seeks, jumps) are made safe here: an
+    // order beyond the song plays order 0, and a row the pattern lacks plays
+    // as row 0 of the pattern.
+    if (song.currentOrder >= song.songLength) song.currentOrder = 0;
+    if (song.currentRow >= currentPattern(song).rowCount) song.currentRow = 0;
+    song.positionJumpThisRow = false;
+    for (std::uint32_t channel = 0; channel < song.channelCount; ++channel) startRow(song, channel);
+    advanceNaturally(song);
+    if (song.rowObserver != nullptr) song.rowObserver(song.rowObserverContext, song);
+    return true;
+}
+
+}  // namespace
+
+void setTempo(Song& song, std::uint32_t tempo) { song.framesPerTick = framesPerTickForTempo(tempo); }
+
+void resetSongPosition(Song& song) {
+    song.framesLeftInTick = 0;
+    song.tick = 0;
+    song.patternDelay = 0;
+    song.next.set(0, 0);
+    song.endAfterThisRow = false;
+    song.ended = false;
+}
+
+const InstrumentRecord* channelInstrument(const Song& song, const ChannelState& channel) {
+    if (channel.instrument >= song.instrumentCount) return nullptr;
+    return &song.instruments[channel.instrument];
+}
+
+SampleRecord& channelSample(Song& song, const ChannelState& channel) {
+    const InstrumentRecord* instrument = channelInstrument(song, channel);
+    if (instrument == nullptr || channel.note >= kKeyMapNotes) return song.silentSample;
+    const std::uint8_t sampleNumber = instrument->keyMap[channel.note];
+    if (sampleNumber >= kMaxSamplesPerInstrument || instrument->samples[sampleNumber] == nullptr) {
+        return song.silentSample;
+    }
+    return *instrument->samples[sampleNumber];
+}
+
+void resetChannelForInstrument(ChannelState& channel, const SampleRecord& sample) {
+    channel.volume = sample.volume;
+    channel.panning = sample.panning;
+    channel.envelopeVolume = 64;
+    channel.envelopePanning = 32;
+    channel.fadeoutVolume = kFullFadeout;
+    channel.volumeEnvelope = {};
+    channel.panningEnvelope = {};
+    channel.autoVibratoSweepCounter = 0;
+    channel.autoVibratoPosition = 0;
+    channel.keyOff = 0;
+    if (static_cast<std::int8_t>(channel.waveformControl) < 79) channel.tremoloPosition = 0;
+    if ((channel.waveformControl & 0x0C) == 0) channel.vibratoPosition = 0;
+    channel.updateFlags |= kUpdateVolume | kUpdatePanning;
+}
+
+void updateVoice(Song& song, std::uint32_t channelIndex, const SampleRecord& sample) {
+    ChannelState& channel = song.channels[channelIndex];
+    static const InstrumentRecord kNoInstrument{};
+    const InstrumentRecord* instrument = channelInstrument(song, channel);
+    stepAutoVibrato(channel, instrument != nullptr ? *instrument : kNoInstrument);
+    if (channel.updateFlags & kUpdateStartNote) {
+        startNote(channel.activeVoice, &song.voices[2 * channelIndex], &sample);
+    }
+    Voice& voice = *channel.activeVoice;
+    channel.volume = std::clamp(channel.volume, 0, 64);
+    if (channel.updateFlags & kUpdateVolume) {
+        const std::int64_t product = (std::int64_t{channel.volume} + channel.volumeDelta) * channel.envelopeVolume *
+                                     song.globalVolume * 255 * channel.fadeoutVolume;
+        const auto finalVolume = static_cast<std::int32_t>(product >> 35);
+        voice.finalVolume = finalVolume;
+        voice.rightTarget = finalVolume * voice.finalPanning / 255;
+        voice.leftTarget = finalVolume * (255 - voice.finalPanning) / 255;
+    }
+    if (channel.updateFlags & kUpdatePanning) {
+        const std::int32_t spread = (128 - std::abs(channel.panning - 128)) >> 5;
+        const std::int32_t panning = std::max(channel.panning + (channel.envelopePanning - 32) * spread, 0);
+        if (panning >= 255) {
+            voice.finalPanning = 255;
+            voice.rightTarget = voice.finalVolume;
+            voice.leftTarget = 0;
+        } else {
+            voice.finalPanning = panning;
+            voice.rightTarget = voice.finalVolume * panning / 255;
+            voice.leftTarget = voice.finalVolume * (255 - panning) / 255;
+        }
+    }
+    if (channel.updateFlags & kUpdateFrequency) {
+        const VoiceStep step =
+            stepForFrequency(periodFrequency(channel.period, channel.periodDelta, song.linearFrequencies));
+        voice.stepInteger = step.integer;
+        voice.stepFraction = step.fraction;
+    }
+}
+
+void render(Song& song, std::int32_t* mixBuffer, std::uint32_t frameCount) {
+    std::int32_t* out = mixBuffer;
+    while (frameCount > 0 && !song.ended) {
+        if (song.framesLeftInTick == 0) {
+            if (song.tick == 0) {
+                if (!startRowOfAllChannels(song)) return;
+            } else {
+                for (std::uint32_t channel = 0; channel < song.channelCount; ++channel) continueRow(song, channel);
+            }
+            song.framesLeftInTick = song.framesPerTick;
+            song.tick += 1;
+            if (song.tick >= song.speed + song.patternDelay) {
+                song.tick = 0;
+                song.patternDelay = 0;
+            }
+        }
+        const std::uint32_t run = std::min(frameCount, song.framesLeftInTick);
+        for (std::uint32_t voice = 0; voice < 2 * song.channelCount; ++voice) {
+            mixVoice(song.voices[voice], out, run);
+        }
+        song.elapsedMs += run / 48;
+        out += 2 * run;
+        frameCount -= run;
+        song.framesLeftInTick -= run;
+    }
+}
+
+}  // namespace miravel::music

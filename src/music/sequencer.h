@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+
+#include "music/song.h"
+
+// The sequencer: ticks and rows through the order table, notes, envelopes,
+// fadeout and auto-vibrato, and the voice settings that follow from them.
+namespace miravel::music {
+
+// Mixes frameCount frames of the song into the interleaved stereo mix buffer,
+// from its first frame, and advances the song. Under MUSIC_NO_LOOP the song
+// ends once the last row of the order table has played: song.ended becomes
+// true and render returns without mixing the rest.
+void render(Song& song, std::int32_t* mixBuffer, std::uint32_t frameCount);
+
+void setTempo(Song& song, std::uint32_t tempo);
+// Order 0, row 0 at the next render.
+void resetSongPosition(Song& song);
+
+// The instrument record of the channel, or nullptr when the song has none for it.
+const InstrumentRecord* channelInstrument(const Song& song, const ChannelState& channel);
+// The sample the channel's instrument maps its note to, or the silent sample.
+SampleRecord& channelSample(Song& song, const ChannelState& channel);
+
+// Row-start step 8: what a cell's instrument (and a delayed note) resets.
+void resetChannelForInstrument(ChannelState& channel, const SampleRecord& sample);
+
+// Applies the channel's update flags to its active voice.
+void updateVoice(Song& song, std::uint32_t channelIndex, const SampleRecord& sample);
+
+}  // namespace miravel::music

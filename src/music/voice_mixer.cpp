@@ -1,0 +1,187 @@
+#include "music/voice_mixer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace miravel::music {
+
+namespace {
+
+using Fixed = std::int64_t;  // 32.32 sample position or distance
+
+constexpr Fixed fixed(std::uint32_t samples) { return Fixed{samples} << 32; }
+
+Fixed positionOf(const Voice& voice) { return fixed(voice.position) | voice.positionFraction; }
+
+void setPosition(Voice& voice, Fixed position) {
+    voice.position = static_cast<std::uint32_t>(position >> 32);
+    voice.positionFraction = static_cast<std::uint32_t>(position & 0xFFFFFFFF);
+}
+
+void stopVoice(Voice& voice) {
+    voice.sample = nullptr;
+    voice.position = 0;
+    voice.positionFraction = 0;
+}
+
+// Distance from the position to the next point where the loop rules apply.
+Fixed distanceToBoundary(const Voice& voice, const SampleRecord& sample) {
+    const Fixed position = positionOf(voice);
+    if (voice.direction != 0) return position - fixed(sample.loopStart);
+    const std::uint32_t boundary = voice.position < sample.loopEnd() ? sample.loopEnd() : sample.length;
+    return fixed(boundary) - position;
+}
+
+// Ping-pong reflection in exact 32.32 arithmetic: the overshoot past a turning
+// point folds back into the loop, turning again as often as it needs.
+void reflect(Voice& voice, const SampleRecord& sample) {
+    const Fixed loopLength = fixed(sample.loopLength);
+    const Fixed position = positionOf(voice);
+    const bool turningBackward = voice.direction == 0;
+    const Fixed overshoot =
+        turningBackward ? position - fixed(sample.loopEnd()) : fixed(sample.loopStart) - position;
+    const Fixed folded = overshoot % (2 * loopLength);
+    if (turningBackward == (folded <= loopLength)) {
+        // Ends moving backward.
+        voice.direction = 1;
+        setPosition(voice, turningBackward ? fixed(sample.loopEnd()) - folded
+                                           : fixed(sample.loopEnd()) - (folded - loopLength));
+    } else {
+        voice.direction = 0;
+        setPosition(voice, turningBackward ? fixed(sample.loopStart) + (folded - loopLength)
+                                           : fixed(sample.loopStart) + folded);
+    }
+}
+
+// Returns false when the voice has stopped.
+bool applyLoop(Voice& voice, const SampleRecord& sample) {
+    if (sample.loopLength == 0) {
+        stopVoice(voice);
+        return false;
+    }
+    switch (sample.loopType) {
+    case kForwardLoop:
+        voice.position = sample.loopStart + (voice.position - sample.loopEnd()) % sample.loopLength;
+        return true;
+    case kPingPongLoop:
+        reflect(voice, sample);
+        return true;
+    default:
+        stopVoice(voice);
+        return false;
+    }
+}
+
+void startRampIfTargetsChanged(Voice& voice) {
+    const auto right = static_cast<std::uint16_t>(voice.rightTarget);
+    const auto left = static_cast<std::uint16_t>(voice.leftTarget);
+    if (voice.rampFrames != 0 && right == voice.lastRightTarget && left == voice.lastLeftTarget) return;
+    voice.lastRightTarget = right;
+    voice.lastLeftTarget = left;
+    // >> on a signed value rounds towards minus infinity.
+    voice.rightRampStep = (voice.rightTarget * 64 - voice.rightGain) >> 6;
+    voice.leftRampStep = (voice.leftTarget * 64 - voice.leftGain) >> 6;
+    voice.rampFrames = (voice.rightRampStep != 0 || voice.leftRampStep != 0) ? kRampFrames : 0;
+}
+
+std::int32_t wrapAdd(std::int32_t accumulator, std::int64_t value) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(accumulator) + static_cast<std::uint32_t>(value));
+}
+
+// The inner loop: no boundary test, no division. The segment never passes the
+// boundary, so s0 and s1 stay within the sample and its guard values.
+void mixSegment(Voice& voice, const std::int16_t* values, std::int32_t* out, std::uint32_t frames) {
+    std::uint64_t position = (std::uint64_t{voice.position} << 32) | voice.positionFraction;
+    const std::uint64_t step = (std::uint64_t{voice.stepInteger} << 32) | voice.stepFraction;
+    const std::uint64_t signedStep = voice.direction != 0 ? ~step + 1 : step;
+    std::int32_t rightGain = voice.rightGain;
+    std::int32_t leftGain = voice.leftGain;
+    const std::int32_t rightRampStep = voice.rightRampStep;
+    const std::int32_t leftRampStep = voice.leftRampStep;
+    for (std::uint32_t frame = 0; frame < frames; ++frame) {
+        const std::uint32_t index = static_cast<std::uint32_t>(position >> 32);
+        const std::int64_t s0 = values[index];
+        const std::int64_t s1 = values[index + 1];
+        const std::int64_t halfFraction = static_cast<std::uint32_t>(position) >> 1;
+        const std::int64_t interpolated = 32 * s0 + (((s1 - s0) * halfFraction) >> 26);
+        const std::int64_t left = interpolated * leftGain;
+        const std::int64_t right = interpolated * rightGain;
+        // p / 32 rounded down, plus 1 when p is negative; then halved, rounded down.
+        out[0] = wrapAdd(out[0], ((left >> 5) - (left >> 63)) >> 1);
+        out[1] = wrapAdd(out[1], ((right >> 5) - (right >> 63)) >> 1);
+        out += 2;
+        rightGain += rightRampStep;
+        leftGain += leftRampStep;
+        position += signedStep;
+    }
+    voice.position = static_cast<std::uint32_t>(position >> 32);
+    voice.positionFraction = static_cast<std::uint32_t>(position);
+    voice.rightGain = rightGain;
+    voice.leftGain = leftGain;
+}
+
+}  // namespace
+
+void startNote(Voice*& activeVoice, Voice* pair, const SampleRecord* sample) {
+    Voice* voice = activeVoice;
+    if (voice->sample != nullptr) {
+        Voice* other = voice == &pair[0] ? &pair[1] : &pair[0];
+        std::memcpy(other, voice, offsetof(Voice, sample));
+        voice->finalVolume = 0;
+        voice->rightTarget = 0;
+        voice->leftTarget = 0;
+        activeVoice = other;
+        voice = other;
+    }
+    voice->sample = sample;
+    voice->positionFraction = 0;
+    voice->rightGain = 0;
+    voice->leftGain = 0;
+    voice->rampFrames = 0;
+    voice->direction = 0;
+    voice->position = voice->startOffset;
+    voice->startOffset = 0;
+}
+
+void mixVoice(Voice& voice, std::int32_t* mixBuffer, std::uint32_t frameCount) {
+    std::uint32_t remaining = frameCount;
+    std::int32_t* out = mixBuffer;
+    while (remaining > 0 && voice.sample != nullptr) {
+        const SampleRecord& sample = *voice.sample;
+        const Fixed distance = distanceToBoundary(voice, sample);
+        if (distance < 0) return;
+        Fixed step = (Fixed{voice.stepInteger} << 32) | voice.stepFraction;
+        if ((step >> 5) == 0) {
+            voice.stepInteger = 0;
+            voice.stepFraction = kSlowestStepFraction;
+            step = kSlowestStepFraction;
+        }
+        // Rounded up, so the run reaches the boundary, and exact, so that its
+        // last frame still lies before it.
+        const Fixed framesToBoundary = (distance + step - 1) / step;
+        bool boundaryReached = true;
+        if (framesToBoundary > 0) {
+            std::uint32_t segment = remaining;
+            boundaryReached = framesToBoundary <= remaining;
+            if (boundaryReached) segment = static_cast<std::uint32_t>(framesToBoundary);
+            startRampIfTargetsChanged(voice);
+            const bool cutByRamp = voice.rampFrames != 0 && voice.rampFrames < segment;
+            if (cutByRamp) segment = voice.rampFrames;
+            mixSegment(voice, sample.values, out, segment);
+            out += 2 * segment;
+            remaining -= segment;
+            if (voice.rampFrames != 0) {
+                voice.rampFrames = static_cast<std::uint16_t>(voice.rampFrames - segment);
+                if (voice.rampFrames == 0) {
+                    voice.rightRampStep = 0;
+                    voice.leftRampStep = 0;
+                }
+            }
+            if (cutByRamp) continue;
+        }
+        if (!boundaryReached) return;
+        if (!applyLoop(voice, sample)) return;
+    }
+}
+
+}  // namespace miravel::music
