@@ -28,7 +28,8 @@ extern char** environ;
 //  5 Idioma                the locale's language, in itself (QLocale)
 //  6 Disco del Sistema     SystemDrive followed by "\", else the root mount point "/"
 //  7-11 drive lists        /proc/self/mounts, sorted by mount point: tmpfs and ramfs
-//                          are RAM disks; network filesystems are network drives;
+//                          are RAM disks (those under /proc, /sys and /dev are
+//                          left out with the pseudo filesystems); network filesystems are network drives;
 //                          iso9660, udf and sr* devices are CD-ROMs; other /dev
 //                          devices are removable when /sys/block/<disk>/removable
 //                          is 1, else fixed, as are overlay and zfs
@@ -256,6 +257,13 @@ std::optional<DriveType> driveTypeOf(const fs::path& root, const std::string& so
     return DriveType::Fixed;
 }
 
+bool isUnderKernelInterface(std::string_view mountPoint) {
+    for (std::string_view folder : {"/proc", "/sys", "/dev"}) {
+        if (mountPoint == folder || (mountPoint.starts_with(folder) && mountPoint[folder.size()] == '/')) return true;
+    }
+    return false;
+}
+
 struct PowerStatus {
     std::uint8_t acLine = kPowerStatusUnknown;
     std::uint8_t battery = kNoSystemBattery;
@@ -403,7 +411,9 @@ std::vector<Drive> mountedDrives(const fs::path& root) {
         if (!(fields >> source >> mountPoint >> type)) continue;
         source = unescapeMountField(source);
         mountPoint = unescapeMountField(mountPoint);
-        // A file bound over another file is no drive.
+        // A file bound over another file is no drive, and the kernel's own
+        // interfaces are no drives either, whatever backs them.
+        if (isUnderKernelInterface(mountPoint)) continue;
         std::error_code error;
         if (!fs::is_directory(under(root, mountPoint), error)) continue;
         const auto driveType = driveTypeOf(root, source, type);

@@ -138,9 +138,11 @@ TEST_F(FakeComputer, DrivesByKindSortedWithPseudoFilesystemsAndFilesLeftOut) {
           "cgroup2 /sys/fs/cgroup cgroup2 rw 0 0\n"
           "/dev/nvme0n1p2 /etc/hosts ext4 rw 0 0\n"
           "/dev/loop3 /snap/core/1 squashfs ro 0 0\n"
-          "tmpfs /mnt/nas tmpfs rw 0 0\n");
+          "tmpfs /mnt/nas tmpfs rw 0 0\n"
+          "tmpfs /dev/shm tmpfs rw 0 0\n"
+          "tmpfs /sys/fs/cgroup tmpfs rw 0 0\n");
     for (const char* path : {"/proc", "/sys/fs/cgroup", "/dev", "/run", "/boot/efi", "/media/dorvane/USB KEY",
-                             "/media/cdrom", "/mnt/nas", "/mnt/share", "/snap/core/1", "/sys/block/nvme0n1/nvme0n1p2",
+                             "/media/cdrom", "/mnt/nas", "/mnt/share", "/dev/shm", "/snap/core/1", "/sys/block/nvme0n1/nvme0n1p2",
                              "/sys/block/nvme0n1/nvme0n1p1", "/sys/block/sdb/sdb1"}) {
         folder(path);
     }
