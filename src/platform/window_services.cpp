@@ -129,8 +129,10 @@ void centreWithFractionalHalves(QWidget* widget) {
 }
 
 QRegion colourKeyRegion(const QImage& rendered) {
+    // Through QBitmap's colour convention, a mask "in" the key colour turns
+    // into a region of every pixel that does not match it (see the tests).
     const QImage opaque = rendered.convertToFormat(QImage::Format_RGB32);
-    QBitmap shape = QBitmap::fromImage(opaque.createMaskFromColor(kColourKey, Qt::MaskOutColor));
+    QBitmap shape = QBitmap::fromImage(opaque.createMaskFromColor(kColourKey, Qt::MaskInColor));
     const qreal ratio = rendered.devicePixelRatio();
     if (ratio != 1.0) {
         const QSize logical = (QSizeF(rendered.size()) / ratio).toSize();
@@ -172,6 +174,16 @@ void startDragMove(QWidget* widget) {
     if (!window) return;
     if (QWindow* handle = window->windowHandle(); handle && handle->startSystemMove()) return;
     new ManualDragMove(window);
+}
+
+void setBusyPointer(QWidget* widget, bool busy) {
+    QWidget* window = topLevel(widget);
+    if (!window) return;
+    if (busy) {
+        window->setCursor(Qt::WaitCursor);
+    } else {
+        window->unsetCursor();
+    }
 }
 
 }  // namespace miravel::platform

@@ -36,4 +36,8 @@ void setTopMost(QWidget* window, bool on);
 // first and moves the window itself when the window manager refuses.
 void startDragMove(QWidget* window);
 
+// The busy pointer (an hourglass over the window) while a blocking command
+// runs, and back to the default pointer afterwards.
+void setBusyPointer(QWidget* window, bool busy);
+
 }  // namespace miravel::platform

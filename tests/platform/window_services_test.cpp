@@ -1,0 +1,162 @@
+#include "platform/window_services.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include "platform/fonts.h"
+#include "platform/message_box.h"
+#include "platform/shell_open.h"
+#include "platform/twips.h"
+#include "support/shell_open_recorder.h"
+
+namespace miravel::platform {
+namespace {
+
+TEST(Twips, FifteenToALogicalPixel) {
+    EXPECT_EQ(twipsToPixels(7200), 480);
+    EXPECT_EQ(twipsToPixels(-30), -2);
+    EXPECT_EQ(twipsToPixels(668), 45);  // 44.53 rounds to the nearest pixel
+    EXPECT_EQ(twipsRect(120, 1560, 4935, 2895), QRect(8, 104, 329, 193));
+}
+
+TEST(Centring, WholeHalvesRoundTheDifferenceToEvenThenDropTheRemainder) {
+    struct Row {
+        double screen, window;
+        long edge;
+    };
+    for (const Row row : {Row{1000, 400, 300}, Row{1001, 400, 300}, Row{1000.5, 400, 300}, Row{1001.5, 400, 301},
+                          Row{400, 1001, -300}}) {
+        EXPECT_EQ(centredEdgeWholeHalves(row.screen, row.window), row.edge) << row.screen << " " << row.window;
+    }
+    EXPECT_FLOAT_EQ(centredEdgeFractionalHalves(1001, 400), 300.5f);
+}
+
+TEST(Centring, PutsTheWindowInTheMiddleOfThePrimaryScreen) {
+    QWidget window;
+    window.resize(480, 380);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    for (auto centre : {&centreWithWholeHalves, &centreWithFractionalHalves}) {
+        window.move(0, 0);
+        centre(&window);
+        EXPECT_NEAR(window.frameGeometry().center().x(), screen.center().x(), 1);
+        EXPECT_NEAR(window.frameGeometry().center().y(), screen.center().y(), 1);
+    }
+}
+
+QImage keyedPicture() {
+    QImage image(40, 30, QImage::Format_ARGB32);
+    image.fill(QColor(255, 0, 255));
+    QPainter painter(&image);
+    painter.fillRect(10, 5, 10, 10, QColor(254, 0, 255));  // near-magenta stays opaque
+    painter.fillRect(25, 20, 5, 5, Qt::black);
+    return image;
+}
+
+TEST(ColourKey, OnlyExactMagentaIsCutAway) {
+    const QRegion opaque = colourKeyRegion(keyedPicture());
+    EXPECT_EQ(opaque, QRegion(10, 5, 10, 10) + QRegion(25, 20, 5, 5));
+}
+
+TEST(ColourKey, WindowShapeFollowsItsContent) {
+    QWidget window;
+    window.resize(60, 40);
+    QPalette magenta = window.palette();
+    magenta.setColor(QPalette::Window, QColor(255, 0, 255));
+    window.setPalette(magenta);
+    window.setAutoFillBackground(true);
+    auto* block = new QLabel(&window);
+    block->setGeometry(5, 5, 10, 10);
+    block->setAutoFillBackground(true);
+    QPalette dark = block->palette();
+    dark.setColor(QPalette::Window, Qt::darkBlue);
+    block->setPalette(dark);
+    window.show();
+
+    applyColourKey(&window);
+    EXPECT_EQ(window.mask(), QRegion(5, 5, 10, 10));
+
+    // Content that moves (an animation frame) reshapes the window by itself.
+    block->move(30, 20);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(window.mask(), QRegion(30, 20, 10, 10));
+}
+
+TEST(TopMost, TurnsOnAndOffAndKeepsTheWindowShown) {
+    QWidget window;
+    window.show();
+    setTopMost(&window, true);
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(window.isVisible());
+    setTopMost(&window, false);
+    EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(window.isVisible());
+}
+
+TEST(DragMove, TheWindowFollowsTheMouseUntilTheButtonIsReleased) {
+    QWidget window;
+    window.resize(100, 80);
+    window.move(100, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QPoint start = window.pos();
+    QCursor::setPos(start + QPoint(10, 10));
+    startDragMove(&window);  // the offscreen platform has no window manager to ask
+    auto moveMouseTo = [&](QPoint global) {
+        QMouseEvent move(QEvent::MouseMove, window.mapFromGlobal(global), global, Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&window, &move);
+    };
+    moveMouseTo(start + QPoint(30, 40));
+    EXPECT_EQ(window.pos(), start + QPoint(20, 30));
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), window.mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &release);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    moveMouseTo(start + QPoint(200, 200));
+    EXPECT_EQ(window.pos(), start + QPoint(20, 30));
+}
+
+TEST(BusyPointer, SetsAndClearsTheWindowsPointer) {
+    QWidget window;
+    auto* child = new QWidget(&window);
+    setBusyPointer(child, true);
+    EXPECT_EQ(window.cursor().shape(), Qt::WaitCursor);
+    setBusyPointer(child, false);
+    EXPECT_EQ(window.cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST(ShellOpen, OpensWebAndMailTargetsOnly) {
+    testing::ShellOpenRecorder recorder;
+    shellOpen("http://www.miravel.net/ip/Enlace.php?Visita=http://0xC0.0xA8.0x01.0x01");
+    shellOpen("mailto:autor@example.org?subject=Miravel");
+    shellOpen("file:///etc/passwd");
+    shellOpen("/usr/bin/xterm");
+    shellOpen("");
+    EXPECT_EQ(recorder.opened, (std::vector<std::string>{
+                                   "http://www.miravel.net/ip/Enlace.php?Visita=http://0xC0.0xA8.0x01.0x01",
+                                   "mailto:autor@example.org?subject=Miravel"}));
+}
+
+TEST(Fonts, FallBackToMetricCompatibleFaces) {
+    const QFont fixed = courierNewFont(12, true);
+    EXPECT_EQ(fixed.families(), (QStringList{"Courier New", "Liberation Mono"}));
+    EXPECT_EQ(fixed.pixelSize(), 16);
+    EXPECT_TRUE(fixed.bold());
+    const QFont dialog = msSansSerifFont(8.25, false, true);
+    EXPECT_EQ(dialog.families(), (QStringList{"MS Sans Serif", "Liberation Sans"}));
+    EXPECT_EQ(dialog.pixelSize(), 11);
+    EXPECT_TRUE(dialog.underline());
+    // The installed face really is a fixed-pitch one.
+    EXPECT_TRUE(QFontInfo(fixed).fixedPitch());
+}
+
+}  // namespace
+}  // namespace miravel::platform

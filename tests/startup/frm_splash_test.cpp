@@ -1,0 +1,135 @@
+#include "startup/frm_splash.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "calculator/frm_main.h"
+#include "startup/mod_intro.h"
+
+namespace miravel::startup {
+namespace {
+
+void runDeferredDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+class Splash : public ::testing::Test {
+protected:
+    void SetUp() override {
+        splash = new frmSplash([this] { ++mainWindowsShown; });
+        splash->show();
+        splash->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(splash));
+    }
+    void TearDown() override {
+        if (splash) splash->close();
+        runDeferredDeletes();
+    }
+    void fireTimer() { QMetaObject::invokeMethod(splash->trmIntro(), "timeout"); }
+
+    QPointer<frmSplash> splash;
+    int mainWindowsShown = 0;
+};
+
+TEST_F(Splash, IsABorderlessTopmostMagentaPicture) {
+    EXPECT_TRUE(splash->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(splash->windowType(), Qt::SplashScreen);  // no taskbar entry
+    EXPECT_TRUE(splash->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(splash->size(), QSize(480, 380));
+    EXPECT_EQ(splash->palette().color(QPalette::Window), QColor(255, 0, 255));
+    EXPECT_EQ(splash->Image1()->geometry(), QRect(0, -2, 475, 380));
+    EXPECT_EQ(splash->Image1()->pixmap().size(), QSize(475, 380));
+    // The colour key cuts the bare strips and the picture's transparent pixels.
+    const QRegion shape = splash->mask();
+    EXPECT_FALSE(shape.isEmpty());
+    EXPECT_FALSE(shape.contains(QPoint(477, 100)));
+    EXPECT_FALSE(shape.contains(QPoint(100, 379)));
+    EXPECT_FALSE(shape.contains(QPoint(0, 0)));
+}
+
+TEST_F(Splash, TheTimerShowsTheMainWindowOnceAndTheKeyNeverFollows) {
+    EXPECT_EQ(splash->trmIntro()->interval(), 3000);
+    EXPECT_TRUE(splash->trmIntro()->isActive());
+    fireTimer();
+    EXPECT_EQ(mainWindowsShown, 1);
+    EXPECT_FALSE(splash->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QTest::keyClick(splash, 'a');
+    EXPECT_EQ(mainWindowsShown, 1);
+    runDeferredDeletes();
+    EXPECT_TRUE(splash.isNull());
+}
+
+TEST_F(Splash, ACharacterKeyShowsTheMainWindowOnceAndTheTimerNeverFollows) {
+    for (const Qt::Key inert : {Qt::Key_Shift, Qt::Key_Left, Qt::Key_F1}) QTest::keyClick(splash, inert);
+    QTest::mouseClick(splash, Qt::LeftButton);
+    EXPECT_EQ(mainWindowsShown, 0);
+
+    QTest::keyClick(splash, Qt::Key_Escape);
+    EXPECT_EQ(mainWindowsShown, 1);
+    EXPECT_FALSE(splash->trmIntro()->isActive());
+    fireTimer();
+    EXPECT_EQ(mainWindowsShown, 1);
+    runDeferredDeletes();
+    EXPECT_TRUE(splash.isNull());
+}
+
+calculator::frmMain* visibleMainWindow() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* main = qobject_cast<calculator::frmMain*>(window); main && main->isVisible()) return main;
+    }
+    return nullptr;
+}
+
+// Runs the real event loop: the program must go on when the splash closes and
+// end when the main window closes.
+TEST(SplashHandOver, ShowsTheRealMainWindowWhoseClosingEndsTheProgram) {
+    QPointer<frmSplash> splash = new frmSplash;
+    splash->show();
+    bool mainWindowShown = false;
+    bool mainWindowClosed = false;
+    bool endedByGuard = false;
+    QTimer::singleShot(0, [&] {
+        QTest::keyClick(splash, ' ');
+        QTimer::singleShot(0, [&] {
+            calculator::frmMain* main = visibleMainWindow();
+            mainWindowShown = main && main->testAttribute(Qt::WA_DeleteOnClose);
+            if (main) mainWindowClosed = main->close();
+        });
+    });
+    QTimer guard;  // only keeps a broken build from hanging the test run
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        endedByGuard = true;
+        QCoreApplication::quit();
+    });
+    guard.start(20000);
+    QApplication::exec();
+    runDeferredDeletes();
+
+    EXPECT_TRUE(splash.isNull());
+    EXPECT_TRUE(mainWindowShown);
+    EXPECT_TRUE(mainWindowClosed);
+    EXPECT_FALSE(endedByGuard);
+    EXPECT_EQ(visibleMainWindow(), nullptr);
+}
+
+TEST(SetTopMost, OnlyTheExactWordsAct) {
+    QWidget window;
+    SetTopMost("enabled", &window);
+    SetTopMost("Enabled ", &window);
+    EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    SetTopMost("Enabled", &window);
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    SetTopMost("DISABLED", &window);
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    SetTopMost("Disabled", &window);
+    EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+}  // namespace
+}  // namespace miravel::startup
