@@ -106,8 +106,13 @@ void fillBackground(QWidget* widget, const QColor& colour) {
     widget->setAutoFillBackground(true);
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, colour);
-    palette.setColor(QPalette::Button, colour);
     widget->setPalette(palette);
+}
+
+void paintButton(QWidget* button, const QColor& colour) {
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::Button, colour);
+    button->setPalette(palette);
 }
 
 TextBox* makeTextBox(QWidget* parent, const QRect& geometry, Qt::ScrollBarPolicy verticalBar) {
@@ -189,7 +194,7 @@ void frmAbout::buildControls() {
                                  QStringLiteral("Música"), 24);
     cmdSound_->setSymbolIcon(kPlaying, aboutPicture(QStringLiteral("sound-on.png")));
     cmdSound_->setSymbolIcon(kPaused, aboutPicture(QStringLiteral("sound-off.png")));
-    fillBackground(cmdSound_, kPanelBlue);
+    paintButton(cmdSound_, kPanelBlue);
 
     fraAbout_ = new QFrame(this);
     fraAbout_->setGeometry(twipsRect(1875, 1320, 5175, 87));
@@ -348,6 +353,8 @@ void frmAbout::tmrImg_Timer() {
     if (bFrame_ == kTorchFrames) bFrame_ = 0;
     AntoIz_->setPixmap(Anto_[bFrame_]->pixmap());
     AntoDe_->setPixmap(Anto_[bFrame_]->pixmap());
+    // The flames' see-through parts change with every frame.
+    platform::refreshColourKey(this);
     ++bFrame_;
 }
 
