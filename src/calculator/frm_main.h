@@ -100,6 +100,7 @@ private:
 
     std::vector<std::string> ipParts_;
     FindCommand findCommand_;
+    bool activatedOnce_ = false;
 };
 
 }  // namespace miravel::calculator

@@ -54,6 +54,9 @@ void frmSplash::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     activateWindow();
     setFocus();
+    // Window managers may refuse the focus to a splash window; the keyboard
+    // belongs to it anyway while it is shown, as it does to the active window.
+    grabKeyboard();
 }
 
 void frmSplash::keyPressEvent(QKeyEvent* event) {
@@ -83,6 +86,7 @@ void frmSplash::Form_Unload(int&) {
     // The splash and its timer are gone once this returns, so neither the
     // timer nor a key can show the main window a second time.
     trmIntro_->stop();
+    releaseKeyboard();
     if (showMain_) showMain_();
 }
 

@@ -163,6 +163,19 @@ TEST_F(MainWindow, TabbingIntoAReadOnlyFieldSelectsItsTextAndTypingChangesNothin
     EXPECT_EQ(window.txtDec()->text(), "167772415");
 }
 
+TEST_F(MainWindow, RegainingTheFocusAfterAMenuOrAnotherWindowKeepsTheSelection) {
+    type("10.0.0.1");
+    window.txtIp()->setSelection(3, 2);
+    for (const Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+        QFocusEvent regained(QEvent::FocusIn, reason);
+        QApplication::sendEvent(window.txtIp(), &regained);
+        EXPECT_EQ(window.txtIp()->selectedText(), "0.");
+    }
+    QFocusEvent mouse(QEvent::FocusIn, Qt::MouseFocusReason);
+    QApplication::sendEvent(window.txtIp(), &mouse);
+    EXPECT_EQ(window.txtIp()->selectedText(), "10.0.0.1");
+}
+
 TEST_F(MainWindow, EnterCalculatesUnlessTheFindButtonHasTheFocus) {
     type("192.168.1.1");
     press(Qt::Key_Return);

@@ -1,10 +1,14 @@
 #include "platform/window_services.h"
 
+#include <functional>
+
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
@@ -131,6 +135,44 @@ TEST(BusyPointer, SetsAndClearsTheWindowsPointer) {
     EXPECT_EQ(window.cursor().shape(), Qt::WaitCursor);
     setBusyPointer(child, false);
     EXPECT_EQ(window.cursor().shape(), Qt::ArrowCursor);
+}
+
+// The real boxes, closed by a timer as soon as they are up.
+TEST(MessageBoxes, TheRealBoxShowsTextTitleIconAndReadingOrder) {
+    struct Seen {
+        QString text, title;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        QMessageBox::StandardButtons buttons;
+        Qt::TextFormat format = Qt::AutoText;
+    };
+    auto readWhileShown = [](const std::function<void()>& show) {
+        Seen seen;
+        QTimer::singleShot(0, [&seen] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            seen = {box->text(), box->windowTitle(), box->icon(), box->layoutDirection(), box->standardButtons(),
+                    box->textFormat()};
+            box->accept();
+        });
+        show();
+        return seen;
+    };
+
+    const Seen rejection = readWhileShown([] { messageBoxes().show("La IP está mal digitada.", 0x100040, "Revise"); });
+    EXPECT_EQ(rejection.text, QStringLiteral("La IP está mal digitada."));
+    EXPECT_EQ(rejection.title, QStringLiteral("Revise"));
+    EXPECT_EQ(rejection.icon, QMessageBox::Information);
+    EXPECT_EQ(rejection.direction, Qt::RightToLeft);
+    EXPECT_EQ(rejection.buttons, QMessageBox::Ok);
+    EXPECT_EQ(rejection.format, Qt::PlainText);
+
+    const Seen error = readWhileShown([] { showErrorPair(13, "No coinciden los tipos"); });
+    EXPECT_EQ(error.text, QStringLiteral("Descripción: No coinciden los tipos"));
+    EXPECT_EQ(error.title, QStringLiteral("Error # 13"));
+    EXPECT_EQ(error.icon, QMessageBox::Critical);
+    EXPECT_EQ(error.direction, Qt::LeftToRight);
+    EXPECT_EQ(error.buttons, QMessageBox::Ok);
 }
 
 TEST(ShellOpen, OpensWebAndMailTargetsOnly) {
