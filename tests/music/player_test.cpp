@@ -13,6 +13,8 @@ using testing::eventually;
 using testing::kSamplesInRing;
 using testing::kSamplesPerBlock;
 using testing::ScopedEnvironment;
+using testing::expectRenderAt;
+using testing::ringStart;
 
 constexpr std::uintptr_t kThemeResource = testing::kThemeResource;
 
@@ -26,26 +28,6 @@ protected:
     ScopedEnvironment driver_{"SDL_AUDIODRIVER", "dummy"};
     const std::vector<std::uint8_t> theme_ = testing::themeModule();
 };
-
-// The samples from `first` on equal the start of the offline render, for as
-// long as both go.
-void expectRenderAt(const std::vector<std::int16_t>& heard, std::size_t first,
-                    const std::vector<std::int16_t>& rendered) {
-    ASSERT_GE(heard.size(), first);
-    const std::size_t count = std::min(heard.size() - first, rendered.size());
-    ASSERT_GT(count, 0u);
-    const auto mismatch = std::mismatch(rendered.begin(), rendered.begin() + count, heard.begin() + first);
-    EXPECT_EQ(mismatch.first, rendered.begin() + count)
-        << "heard differs from the render at sample " << (mismatch.first - rendered.begin()) << " of " << count;
-}
-
-// The device plays silence in whole buffers of one block from its opening
-// until the ring is handed to it; the ring starts at the block boundary just
-// before the first sound (the songs here do not start with a silent block).
-std::size_t ringStart(const std::vector<std::int16_t>& heard) {
-    const auto firstSound = std::ranges::find_if(heard, [](std::int16_t sample) { return sample != 0; });
-    return static_cast<std::size_t>(firstSound - heard.begin()) / kSamplesPerBlock * kSamplesPerBlock;
-}
 
 TEST_F(PlayerTest, WhatReachesTheDeviceIsTheOfflineRender) {
     const auto heard = testing::heardOnDisk("render", [&](const auto&) {

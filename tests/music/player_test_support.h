@@ -6,6 +6,9 @@
 #include "platform/program_resources.h"
 #include "support/audio_test_support.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -58,6 +61,35 @@ std::vector<std::int16_t> heardOnDisk(const std::string& name, Action whilePlayi
         music::MusicPlay(0, 0, 0);
     }
     return readSamples(file.path());
+}
+
+// The samples from `first` on equal the start of the offline render, for as
+// long as both go.
+inline void expectRenderAt(const std::vector<std::int16_t>& heard, std::size_t first,
+                    const std::vector<std::int16_t>& rendered) {
+    ASSERT_GE(heard.size(), first);
+    const std::size_t count = std::min(heard.size() - first, rendered.size());
+    ASSERT_GT(count, 0u);
+    const auto mismatch = std::mismatch(rendered.begin(), rendered.begin() + count, heard.begin() + first);
+    EXPECT_EQ(mismatch.first, rendered.begin() + count)
+        << "heard differs from the render at sample " << (mismatch.first - rendered.begin()) << " of " << count;
+}
+
+// The device plays silence in whole buffers of one block from its opening
+// until the ring is handed to it; the ring starts at the block boundary just
+// before the first sound (the songs here do not start with a silent block).
+inline std::size_t ringStart(const std::vector<std::int16_t>& heard) {
+    const auto firstSound = std::ranges::find_if(heard, [](std::int16_t sample) { return sample != 0; });
+    return static_cast<std::size_t>(firstSound - heard.begin()) / kSamplesPerBlock * kSamplesPerBlock;
+}
+
+// What the device played is the offline render, wherever the ring started.
+inline void expectHeardIsRender(const std::vector<std::int16_t>& heard, const std::vector<std::int16_t>& rendered) {
+    const std::size_t heardStart = ringStart(heard);
+    const std::size_t renderStart = ringStart(rendered);
+    ASSERT_LT(heardStart, heard.size()) << "nothing but silence reached the device";
+    ASSERT_GE(heardStart, renderStart);
+    expectRenderAt(heard, heardStart - renderStart, rendered);
 }
 
 inline bool holdsNothing() {
