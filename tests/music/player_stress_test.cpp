@@ -15,6 +15,9 @@ namespace {
 TEST(PlayerStress, EntryPointsAgainstTheMixingThread) {
     testing::ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
     const auto theme = testing::themeModule();
+    // Ends within a fraction of a second under MUSIC_NO_LOOP, so songs also
+    // end by themselves while the caller pokes at the player.
+    const auto shortSong = testing::writeXm(testing::busySong(2, 4));
     const std::uint32_t startFlags[] = {0, MUSIC_START_PAUSED, MUSIC_NO_LOOP, MUSIC_NO_LOOP | MUSIC_START_PAUSED};
     std::mt19937 random(20261213);
     std::uint32_t checksum = 0;
@@ -23,10 +26,10 @@ TEST(PlayerStress, EntryPointsAgainstTheMixingThread) {
         switch (random() % 10) {
         case 0: {
             const std::uint32_t flags = startFlags[random() % 4];
-            const bool fromMemory = random() % 2 == 0;
-            const auto started = fromMemory
-                ? MusicPlay(testing::memorySource(theme), theme.size(), flags | MUSIC_SOURCE_MEMORY)
-                : MusicPlay(testing::kThemeResource, 0, flags);
+            const auto& module = random() % 2 == 0 ? theme : shortSong;
+            const auto started = random() % 3 == 0
+                ? MusicPlay(testing::kThemeResource, 0, flags)
+                : MusicPlay(testing::memorySource(module), module.size(), flags | MUSIC_SOURCE_MEMORY);
             EXPECT_NE(started, 0u);
             ++starts;
             break;

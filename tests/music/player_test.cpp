@@ -144,6 +144,39 @@ TEST_F(PlayerTest, SeekTakesTheOrderPositionFromTheLowerSixteenBits) {
     EXPECT_TRUE(testing::reportsNothing());
 }
 
+TEST_F(PlayerTest, UnderNoLoopTheWholeSongIsHeardThenThePlayerFallsSilentAndLetsGo) {
+    // 4 rows (22 1/2 blocks) and 2 rows, shorter than the 16 pre-filled blocks.
+    for (const std::uint16_t rows : {4, 2}) {
+        SCOPED_TRACE(std::to_string(rows) + " rows");
+        const auto module = testing::writeXm(testing::busySong(2, rows));
+        const auto heard = testing::heardOnDisk("no-loop", [&](const auto&) {
+            ASSERT_NE(MusicPlay(testing::memorySource(module), module.size(), MUSIC_SOURCE_MEMORY | MUSIC_NO_LOOP), 0u);
+            ASSERT_TRUE(eventually([] { return !playerHoldings().device; }));
+            EXPECT_TRUE(testing::reportsNothing());
+            // The ended thread and the song's memory wait for the next call.
+            EXPECT_TRUE(playerHoldings().mixingThread);
+            EXPECT_TRUE(playerHoldings().song);
+        });
+        EXPECT_TRUE(testing::holdsNothing());
+        const auto rendered = testing::offlineRender(module, MUSIC_NO_LOOP, kUnityMasterLevel, 1'000);
+        ASSERT_LT(rendered.size(), 1'000 * kSamplesPerBlock) << "the offline render ended";
+        testing::expectHeardIsRender(heard, rendered);
+        const std::size_t songEnd = ringStart(heard) + rendered.size();
+        ASSERT_GE(heard.size(), songEnd) << "the song's last block was heard";
+        EXPECT_TRUE(std::all_of(heard.begin() + static_cast<std::ptrdiff_t>(songEnd), heard.end(),
+                                [](std::int16_t sample) { return sample == 0; }))
+            << "nothing but silence after the song's end";
+    }
+}
+
+TEST_F(PlayerTest, AStartRightAfterASongEndedUnderNoLoopPlays) {
+    const auto module = testing::writeXm(testing::busySong(2, 2));
+    ASSERT_NE(MusicPlay(testing::memorySource(module), module.size(), MUSIC_SOURCE_MEMORY | MUSIC_NO_LOOP), 0u);
+    ASSERT_TRUE(eventually([] { return !playerHoldings().device; }));
+    ASSERT_NE(MusicPlay(kThemeResource, 0, 0), 0u);
+    EXPECT_TRUE(eventually([] { return MusicElapsedMs() > 500; }));
+}
+
 struct FailedStart {
     const char* what;
     std::uintptr_t source;

@@ -5,6 +5,7 @@
 #include "music/player_holdings.h"
 #include "platform/program_resources.h"
 #include "support/audio_test_support.h"
+#include "xm_writer.h"
 
 #include <gtest/gtest.h>
 
