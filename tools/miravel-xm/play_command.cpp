@@ -1,4 +1,4 @@
-#include "play_command.h"
+#include "commands.h"
 
 #include "music/player.h"
 #include "music/player_holdings.h"
@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 namespace miravel::xmtool {
 
@@ -94,12 +95,27 @@ void playWithoutTerminal() {
 
 }  // namespace
 
-int runPlayCommand(const std::string& path, bool noLoop) {
+// miravel-xm play FILE [--no-loop]: plays a module on the default sound
+// device. On a terminal it shows order, row, elapsed time and levels on one
+// line, space pauses and resumes, q quits; without one it plays until the song
+// ends (--no-loop) or a SIGINT or SIGTERM arrives. Every way out goes through
+// the player's stop.
+int runPlay(std::span<const char* const> arguments) {
+    const char* path = nullptr;
+    bool noLoop = false;
+    for (const char* argument : arguments) {
+        if (std::string_view(argument) == "--no-loop") noLoop = true;
+        else if (path == nullptr) path = argument;
+        else path = "";
+    }
+    if (path == nullptr || *path == '\0') {
+        std::fprintf(stderr, "usage: miravel-xm play FILE [--no-loop]\n");
+        return 2;
+    }
     catchInterrupts();
     const std::uint32_t flags = music::MUSIC_SOURCE_FILE | (noLoop ? music::MUSIC_NO_LOOP : 0);
-    if (music::MusicPlay(reinterpret_cast<std::uintptr_t>(path.c_str()), 0, flags) == 0) {
-        std::fprintf(stderr, "miravel-xm: cannot play %s (not a playable module, or no sound device)\n",
-                     path.c_str());
+    if (music::MusicPlay(reinterpret_cast<std::uintptr_t>(path), 0, flags) == 0) {
+        std::fprintf(stderr, "miravel-xm: cannot play %s (not a playable module, or no sound device)\n", path);
         return 1;
     }
     if (isatty(STDIN_FILENO)) playOnTerminal();
