@@ -51,10 +51,8 @@ private:
     bool active_ = false;
 };
 
-bool songOver() {
-    const auto holdings = music::playerHoldings();
-    return !holdings.device && !holdings.song;
-}
+// A song that ended under MUSIC_NO_LOOP has closed the device.
+bool songOver() { return !music::playerHoldings().device; }
 
 // Waits up to timeoutMs for a key; 0 when none came.
 char readKey(int timeoutMs) {
