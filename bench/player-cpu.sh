@@ -35,7 +35,19 @@ kill -INT "$pid"
 wait "$pid" || true
 trap - EXIT
 
+# For reference: what a bare thread that only wakes every 5 ms costs on this
+# machine, the floor for any player that polls its device that often.
+reference=$(python3 -c '
+import time
+start = time.process_time()
+end = time.monotonic() + '"$seconds"'
+while time.monotonic() < end:
+    time.sleep(0.005)
+print(f"{100 * (time.process_time() - start) / '"$seconds"':.3f}")
+')
+
 awk -v ns="$cpu_ns" -v up="$uptime_ticks" -v start="$start_ticks" -v hz="$clock_ticks" -v threads="$threads" 'BEGIN {
   wall = (up - start) / hz
   printf "played %.1f s with %d threads, cpu %.1f ms: %.3f%% of one core\n", wall, threads, ns / 1e6, 100 * ns / 1e9 / wall
 }'
+echo "reference: a bare loop sleeping 5 ms at a time uses ${reference}% of one core here"

@@ -75,8 +75,8 @@ LoadStatus Loader::load() {
     song_.defaultSpeed = u16(&header[76]);
     song_.defaultTempo = u16(&header[78]);
     std::memcpy(song_.orderTable, &header[80], kMaxOrders);
-    if (storedPatterns == 0) return LoadStatus::noPatterns;
     if (song_.songLength == 0 || song_.songLength > kMaxOrders) return LoadStatus::badSongLength;
+    if (storedPatterns == 0) return LoadStatus::noPatterns;
 
     const std::uint32_t highestPattern = *std::max_element(song_.orderTable, song_.orderTable + song_.songLength);
     song_.storedPatternCount = storedPatterns;

@@ -184,8 +184,13 @@ void resetChannelForInstrument(ChannelState& channel, const SampleRecord& sample
     channel.envelopeVolume = 64;
     channel.envelopePanning = 32;
     channel.fadeoutVolume = kFullFadeout;
-    channel.volumeEnvelope = {};
-    channel.panningEnvelope = {};
+    // The envelope values stay: the first step sets them from the first point.
+    for (EnvelopeState* envelope : {&channel.volumeEnvelope, &channel.panningEnvelope}) {
+        envelope->tick = 0;
+        envelope->pointIndex = 0;
+        envelope->slope = 0;
+        envelope->done = 0;
+    }
     channel.autoVibratoSweepCounter = 0;
     channel.autoVibratoPosition = 0;
     channel.keyOff = 0;

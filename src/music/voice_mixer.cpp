@@ -88,6 +88,16 @@ std::int32_t wrapAdd(std::int32_t accumulator, std::int64_t value) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(accumulator) + static_cast<std::uint32_t>(value));
 }
 
+// A voice that has faded out adds exactly 0 per frame; only its position moves.
+void skipSilentSegment(Voice& voice, std::uint32_t frames) {
+    std::uint64_t position = (std::uint64_t{voice.position} << 32) | voice.positionFraction;
+    const std::uint64_t step = (std::uint64_t{voice.stepInteger} << 32) | voice.stepFraction;
+    const std::uint64_t distance = step * frames;
+    position = voice.direction != 0 ? position - distance : position + distance;
+    voice.position = static_cast<std::uint32_t>(position >> 32);
+    voice.positionFraction = static_cast<std::uint32_t>(position);
+}
+
 // The inner loop: no boundary test, no division. The segment never passes the
 // boundary, so s0 and s1 stay within the sample and its guard values.
 void mixSegment(Voice& voice, const std::int16_t* values, std::int32_t* out, std::uint32_t frames) {
@@ -167,7 +177,11 @@ void mixVoice(Voice& voice, std::int32_t* mixBuffer, std::uint32_t frameCount) {
             startRampIfTargetsChanged(voice);
             const bool cutByRamp = voice.rampFrames != 0 && voice.rampFrames < segment;
             if (cutByRamp) segment = voice.rampFrames;
-            mixSegment(voice, sample.values, out, segment);
+            if (voice.rampFrames == 0 && voice.leftGain == 0 && voice.rightGain == 0) {
+                skipSilentSegment(voice, segment);
+            } else {
+                mixSegment(voice, sample.values, out, segment);
+            }
             out += 2 * segment;
             remaining -= segment;
             if (voice.rampFrames != 0) {

@@ -1,0 +1,40 @@
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <chrono>
+#include <memory>
+
+#include "music/block_producer.h"
+#include "xm_writer.h"
+
+// Rendering speed of written songs with every channel playing a looped 16-bit
+// note: how many times faster than real time, and the cost of one voice-frame.
+namespace {
+
+void renderSong(benchmark::State& state) {
+    const auto channels = static_cast<std::uint16_t>(state.range(0));
+    const auto bytes = miravel::testing::writeXm(miravel::testing::busySong(channels));
+    auto producer = std::make_unique<miravel::music::BlockProducer>();
+    if (producer->loadMemory(bytes.data(), bytes.size(), 0) != miravel::music::LoadStatus::ok) {
+        state.SkipWithError("the written song did not load");
+        return;
+    }
+    std::array<std::int16_t, 2 * miravel::music::kFramesPerBlock> block{};
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        producer->produce(block, false, miravel::music::kUnityMasterLevel);
+        benchmark::DoNotOptimize(block.data());
+        benchmark::ClobberMemory();
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double frames = static_cast<double>(state.iterations()) * miravel::music::kFramesPerBlock;
+    // Seconds of audio made per second of time.
+    state.counters["x_realtime"] = frames / 48000.0 / seconds;
+    // A voice-frame is one channel's note mixed for one output frame.
+    state.counters["ns_per_voice_frame"] = seconds * 1e9 / (frames * channels);
+}
+
+}  // namespace
+
+BENCHMARK(renderSong)->Arg(4)->Arg(8)->Arg(32)->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();

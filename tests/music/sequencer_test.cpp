@@ -1,0 +1,329 @@
+#include "music/sequencer.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "music/envelope.h"
+#include "music/periods.h"
+#include "music/player.h"
+#include "music_test_support.h"
+
+namespace miravel::music {
+namespace {
+
+using testing::XmCell;
+using testing::XmModule;
+
+std::vector<std::int32_t> gMix(2 * 200000);
+
+void renderFrames(Song& song, std::uint32_t frames) {
+    while (frames > 0) {
+        const std::uint32_t piece = std::min<std::uint32_t>(frames, 100000);
+        std::fill(gMix.begin(), gMix.begin() + 2 * piece, 0);
+        render(song, gMix.data(), piece);
+        frames -= piece;
+    }
+}
+
+XmModule oneChannelSong(std::vector<XmCell> rows, testing::XmInstrument instrument) {
+    XmModule module;
+    module.channels = 1;
+    testing::XmPattern pattern = testing::emptyPattern(static_cast<std::uint16_t>(rows.size()), 1);
+    pattern.cells = std::move(rows);
+    module.patterns = {pattern};
+    module.instruments = {std::move(instrument)};
+    return module;
+}
+
+testing::XmInstrument loopedInstrument() {
+    return testing::singleSampleInstrument(testing::sample8(std::vector<int>(1000, 64), 1, 0, 1000));
+}
+
+TEST(Sequencer, SpeedSixTempo125Gives960FramesPerTickAnd5760PerRow) {
+    auto loaded = test::loadModule(testing::busySong(4, 16));
+    Song& song = loaded.song();
+    EXPECT_EQ(song.framesPerTick, 960u);
+    renderFrames(song, 5760);
+    EXPECT_EQ(song.currentRow, 0u);
+    renderFrames(song, 1);
+    EXPECT_EQ(song.currentRow, 1u);
+    renderFrames(song, 5759);
+    EXPECT_EQ(song.currentRow, 1u);
+    renderFrames(song, 1);
+    EXPECT_EQ(song.currentRow, 2u);
+    EXPECT_EQ(framesPerTickForTempo(0), 120000u);
+    EXPECT_EQ(framesPerTickForTempo(255), 470u);
+}
+
+TEST(Sequencer, Plays8363HzForTheReferencePeriods) {
+    EXPECT_EQ(notePeriod(48, 0, false), 1712);
+    EXPECT_EQ(periodFrequency(1712, 0, false), 8363u);
+    EXPECT_EQ(notePeriod(48, 0, true), 4608);
+    EXPECT_EQ(periodFrequency(4608, 0, true), 8363u);
+    const VoiceStep step = stepForFrequency(48000);
+    EXPECT_EQ(step.integer, 1u);
+    EXPECT_EQ(step.fraction, 0u);
+    EXPECT_EQ(periodFrequency(0, 0, true), 40u);
+    EXPECT_EQ(periodFrequency(5, -5, false), 40u);
+    EXPECT_EQ(periodFrequency(1, 0, false), kHighestFrequency);  // held below 32 samples per frame
+
+    // C-4 (cell note 49) on both tables reaches the voice as 8,363 Hz.
+    for (const bool linear : {false, true}) {
+        XmModule module = oneChannelSong({{49, 1, 0, 0, 0}}, loopedInstrument());
+        module.linearFrequencies = linear;
+        auto loaded = test::loadModule(module);
+        renderFrames(loaded.song(), 1);
+        const Voice& voice = *loaded.song().channels[0].activeVoice;
+        EXPECT_EQ(voice.stepInteger, 0u);
+        EXPECT_EQ(voice.stepFraction, stepForFrequency(8363).fraction) << linear;
+    }
+}
+
+TEST(Sequencer, AmigaFinetuneInterpolatesTowardsTheNeighbourNotes) {
+    EXPECT_EQ(notePeriod(48, 127, false), 1712 + 127 * (amigaNotePeriod(49) - 1712) / 128);
+    EXPECT_EQ(notePeriod(48, -128, false), 1712 - 128 * (1712 - amigaNotePeriod(47)) / 128);
+    EXPECT_EQ(notePeriod(48, -3, true), 4608 + 1);  // f / 2 truncated towards zero
+}
+
+TEST(Sequencer, EnvelopeHoldsAtSustainUntilReleaseAndLoops) {
+    InstrumentRecord instrument{};
+    const std::pair<std::uint16_t, std::uint16_t> points[] = {{0, 0}, {4, 64}, {8, 32}, {12, 48}};
+    for (int index = 0; index < 4; ++index) {
+        instrument.volumeEnvelope.points[index] = {points[index].first, points[index].second};
+    }
+    instrument.volumePointCount = 4;
+    instrument.volumeType = kEnvelopeOn | kEnvelopeSustain;
+    instrument.volumeSustainPoint = 1;
+    EnvelopeState state{};
+    std::int32_t output = -1;
+    std::vector<int> outputs;
+    for (int tick = 0; tick < 8; ++tick) {
+        stepEnvelope(state, volumeEnvelopeOf(instrument), false, output);
+        outputs.push_back(output);
+    }
+    EXPECT_EQ(outputs, (std::vector<int>{0, 16, 32, 48, 64, 64, 64, 64}));
+    outputs.clear();
+    for (int tick = 0; tick < 10; ++tick) {
+        stepEnvelope(state, volumeEnvelopeOf(instrument), true, output);
+        outputs.push_back(output);
+    }
+    EXPECT_EQ(outputs, (std::vector<int>{64, 56, 48, 40, 32, 36, 40, 44, 48, 48}));
+    EXPECT_EQ(state.done, 1);
+
+    instrument.volumeType = kEnvelopeOn | kEnvelopeLoop;
+    instrument.volumeLoopStartPoint = 1;
+    instrument.volumeLoopEndPoint = 2;
+    state = {};
+    outputs.clear();
+    for (int tick = 0; tick < 14; ++tick) {
+        stepEnvelope(state, volumeEnvelopeOf(instrument), false, output);
+        outputs.push_back(output);
+    }
+    EXPECT_EQ(outputs, (std::vector<int>{0, 16, 32, 48, 64, 56, 48, 40, 64, 56, 48, 40, 64, 56}));
+}
+
+TEST(Sequencer, EnvelopePointsGoingBackInTimeStayBounded) {
+    InstrumentRecord instrument{};
+    instrument.volumeEnvelope.points[0] = {10, 0};
+    instrument.volumeEnvelope.points[1] = {5, 64};
+    instrument.volumeEnvelope.points[2] = {6, 0};
+    instrument.volumePointCount = 3;
+    instrument.volumeType = kEnvelopeOn;
+    EnvelopeState state{};
+    std::int32_t output = 0;
+    for (int tick = 0; tick < 100000; ++tick) {
+        stepEnvelope(state, volumeEnvelopeOf(instrument), false, output);
+        ASSERT_GE(output, 0);
+        ASSERT_LE(output, 64);
+    }
+    EXPECT_EQ(state.done, 1);
+}
+
+TEST(Sequencer, AutoVibratoFollowsTypeDepthSweepAndRate) {
+    InstrumentRecord instrument{};
+    instrument.autoVibratoDepth = 8;
+    instrument.autoVibratoRate = 64;
+    const struct {
+        std::uint8_t type;
+        std::vector<int> deltas;
+    } cases[] = {
+        {0, {0, 8, 0, -8, 0}},
+        {1, {8, 8, -8, -8, 8}},
+        {2, {0, -4, 8, 4, 0}},   // (128 - ((p - 128) mod 256)) / 2 at p = 0, 64, 128, 192
+        {3, {0, 4, 8, -4, 0}},  // (128 - ((128 - p) mod 256)) / 2
+    };
+    for (const auto& row : cases) {
+        instrument.autoVibratoType = row.type;
+        ChannelState channel{};
+        std::vector<int> deltas;
+        for (std::size_t tick = 0; tick < row.deltas.size(); ++tick) {
+            channel.periodDelta = 0;
+            stepAutoVibrato(channel, instrument);
+            deltas.push_back(channel.periodDelta);
+        }
+        EXPECT_EQ(deltas, row.deltas) << int{row.type};
+        EXPECT_EQ(channel.updateFlags & kUpdateFrequency, kUpdateFrequency);
+    }
+    instrument.autoVibratoType = 1;
+    instrument.autoVibratoSweep = 4;
+    instrument.autoVibratoRate = 0;
+    ChannelState channel{};
+    std::vector<int> deltas;
+    for (int tick = 0; tick < 6; ++tick) {
+        channel.periodDelta = 0;
+        stepAutoVibrato(channel, instrument);
+        deltas.push_back(channel.periodDelta);
+    }
+    EXPECT_EQ(deltas, (std::vector<int>{0, 2, 4, 6, 8, 8}));
+}
+
+TEST(Sequencer, KeyOffSilencesWithoutAVolumeEnvelopeAndFadesWithOne) {
+    // Row 0 plays the note, row 1 releases it.
+    const std::vector<XmCell> rows = {{49, 1, 0, 0, 0}, {97, 0, 0, 0, 0}, {}, {}};
+    {
+        auto loaded = test::loadModule(oneChannelSong(rows, loopedInstrument()));
+        Song& song = loaded.song();
+        renderFrames(song, 5761);
+        EXPECT_EQ(song.channels[0].envelopeVolume, 0);
+        EXPECT_EQ(song.channels[0].activeVoice->finalVolume, 0);
+    }
+    testing::XmInstrument enveloped = loopedInstrument();
+    enveloped.volumeEnvelope.points = {{0, 64}, {2, 64}, {100, 0}};
+    enveloped.volumeEnvelope.type = kEnvelopeOn | kEnvelopeSustain;
+    enveloped.volumeEnvelope.sustain = 1;
+    enveloped.fadeout = 1000;  // 2,000 per tick once released
+    auto loaded = test::loadModule(oneChannelSong(rows, enveloped));
+    Song& song = loaded.song();
+    renderFrames(song, 5760);
+    const ChannelState& channel = song.channels[0];
+    EXPECT_EQ(channel.keyOff, 0);
+    EXPECT_EQ(channel.volumeEnvelope.pointIndex, 1);  // held at the sustain point
+    EXPECT_EQ(channel.fadeoutVolume, 65536);
+    const std::int32_t heldFinal = channel.activeVoice->finalVolume;
+    EXPECT_GT(heldFinal, 0);
+    renderFrames(song, 1);  // row 1 start: released
+    EXPECT_EQ(channel.keyOff, 1);
+    EXPECT_EQ(channel.envelopeVolume, 64);
+    EXPECT_EQ(channel.fadeoutVolume, 65536 - 2000);
+    renderFrames(song, 960 * 5);  // five later ticks
+    EXPECT_EQ(channel.fadeoutVolume, 65536 - 6 * 2000);
+    EXPECT_EQ(channel.volumeEnvelope.pointIndex, 2);
+    EXPECT_LT(channel.envelopeVolume, 64);
+    EXPECT_LT(channel.activeVoice->finalVolume, heldFinal);
+}
+
+TEST(Sequencer, FinalVolumeAndPanningFollowTheFormulas) {
+    testing::XmInstrument instrument = loopedInstrument();
+    instrument.samples[0].volume = 48;
+    instrument.samples[0].panning = 200;
+    auto loaded = test::loadModule(oneChannelSong({{49, 1, 0, 0, 0}}, instrument));
+    renderFrames(loaded.song(), 1);
+    const Voice& voice = *loaded.song().channels[0].activeVoice;
+    const std::int32_t expectedFinal =
+        static_cast<std::int32_t>((std::int64_t{48} * 64 * 64 * 255 * 65536) >> 35);
+    EXPECT_EQ(voice.finalVolume, expectedFinal);
+    EXPECT_EQ(voice.finalPanning, 200);
+    EXPECT_EQ(voice.rightTarget, expectedFinal * 200 / 255);
+    EXPECT_EQ(voice.leftTarget, expectedFinal * 55 / 255);
+}
+
+std::vector<std::pair<std::uint32_t, std::uint32_t>> visitedRows(Song& song, std::uint32_t rowsToPlay) {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> rows;
+    song.rowObserverContext = &rows;
+    song.rowObserver = [](void* context, const Song& playing) {
+        static_cast<std::vector<std::pair<std::uint32_t, std::uint32_t>>*>(context)->emplace_back(
+            playing.currentOrder, playing.currentRow);
+    };
+    renderFrames(song, rowsToPlay * song.framesPerTick * song.speed);
+    return rows;
+}
+
+XmModule threeOrderSong(std::uint16_t restart) {
+    XmModule module;
+    module.channels = 1;
+    module.speed = 1;
+    module.orders = {0, 1, 0};
+    module.restartPosition = restart;
+    module.patterns = {testing::emptyPattern(2, 1), testing::emptyPattern(1, 1)};
+    return module;
+}
+
+TEST(Sequencer, EndOfTheOrderTableLoopsToTheRestartPosition) {
+    using Rows = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+    auto loaded = test::loadModule(threeOrderSong(1));
+    EXPECT_EQ(visitedRows(loaded.song(), 8), (Rows{{0, 0}, {0, 1}, {1, 0}, {2, 0}, {2, 1}, {1, 0}, {2, 0}, {2, 1}}));
+    auto beyond = test::loadModule(threeOrderSong(3));  // not below the song length: order 0
+    EXPECT_EQ(visitedRows(beyond.song(), 7), (Rows{{0, 0}, {0, 1}, {1, 0}, {2, 0}, {2, 1}, {0, 0}, {0, 1}}));
+}
+
+TEST(Sequencer, NoLoopEndsOnceTheLastRowHasPlayed) {
+    auto loaded = test::loadModule(threeOrderSong(1), MUSIC_NO_LOOP);
+    Song& song = loaded.song();
+    renderFrames(song, 5 * 960);  // five rows of one tick
+    EXPECT_FALSE(song.ended);
+    EXPECT_EQ(song.currentOrder, 2u);
+    EXPECT_EQ(song.currentRow, 1u);
+    renderFrames(song, 1);
+    EXPECT_TRUE(song.ended);
+    EXPECT_EQ(song.elapsedMs, 100u);
+}
+
+TEST(Sequencer, SeeksAndJumpsToMissingRowsStayInsideThePattern) {
+    auto loaded = test::loadModule(threeOrderSong(0));
+    Song& song = loaded.song();
+    renderFrames(song, 960);
+    loaded.producer->seekOrder(1);
+    renderFrames(song, 960);
+    EXPECT_EQ(song.currentOrder, 1u);
+    EXPECT_EQ(song.currentRow, 0u);
+    loaded.producer->seekOrder(3);  // beyond the song: order 0
+    renderFrames(song, 960);
+    EXPECT_EQ(song.currentOrder, 0u);
+    song.next.set(2, 100);  // pattern 0 has two rows: row 0 plays
+    renderFrames(song, 960);
+    EXPECT_EQ(song.currentOrder, 2u);
+    EXPECT_EQ(song.currentRow, 0u);
+    renderFrames(song, 960);
+    EXPECT_EQ(song.currentRow, 1u);
+}
+
+TEST(Sequencer, SongsWithoutInstrumentsOrCellsPlaySilence) {
+    XmModule module;
+    module.channels = 3;
+    testing::XmPattern pattern = testing::emptyPattern(4, 3);
+    pattern.cells[0] = {49, 1, 0, 0, 0};
+    pattern.cells[4] = {97, 0, 0, 0, 0};
+    testing::XmPattern noCells;
+    noCells.rows = 0;
+    module.patterns = {pattern, noCells};
+    module.orders = {0, 1};
+    auto loaded = test::loadModule(module);
+    ASSERT_EQ(loaded.status, LoadStatus::ok);
+    std::vector<std::int16_t> block(2048, 7);
+    for (int index = 0; index < 50; ++index) {
+        loaded.producer->produce(std::span<std::int16_t, 2048>(block), false, kUnityMasterLevel);
+        for (std::int16_t value : block) ASSERT_EQ(value, 0);
+    }
+}
+
+TEST(Sequencer, NoteWithInstrumentOnATonePortamentoRowKeepsNoteAndInstrument) {
+    XmModule module = oneChannelSong({{49, 1, 0, 0, 0}, {61, 2, 0, 3, 0}}, loopedInstrument());
+    testing::XmInstrument second = loopedInstrument();
+    second.samples[0].volume = 10;
+    module.instruments.push_back(second);
+    module.instruments[0].samples[0].volume = 40;
+    auto loaded = test::loadModule(module);
+    Song& song = loaded.song();
+    renderFrames(song, 5761);
+    const ChannelState& channel = song.channels[0];
+    EXPECT_EQ(channel.note, 48);
+    EXPECT_EQ(channel.instrument, 0);
+    EXPECT_EQ(channel.volume, 40);  // the old sample's default volume again
+    EXPECT_EQ(channel.notePeriod, notePeriod(60, 0, true));
+    EXPECT_EQ(channel.period, notePeriod(48, 0, true));
+}
+
+}  // namespace
+}  // namespace miravel::music

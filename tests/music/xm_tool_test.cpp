@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "xm_writer.h"
+
+// Runs the miravel-xm program on written modules.
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+    int status;
+    std::string output;
+};
+
+ToolRun runTool(const std::string& arguments) {
+    const std::string command = std::string(MIRAVEL_XM_TOOL) + " " + arguments + " 2>&1";
+    ToolRun run{-1, {}};
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    std::array<char, 4096> buffer;
+    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) run.output += buffer.data();
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+class XmTool : public ::testing::Test {
+protected:
+    void SetUp() override {
+        directory_ = fs::temp_directory_path() / ("miravel_xm_tool_" + std::to_string(::getpid()));
+        fs::create_directories(directory_);
+    }
+    void TearDown() override { fs::remove_all(directory_); }
+
+    std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        const fs::path path = directory_ / name;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        return path.string();
+    }
+
+    fs::path directory_;
+};
+
+TEST_F(XmTool, InfoDescribesTheModule) {
+    miravel::testing::XmModule module = miravel::testing::busySong(8, 16);
+    module.title = "Prueba";
+    module.linearFrequencies = false;
+    const ToolRun run = runTool("info " + write("song.xm", miravel::testing::writeXm(module)));
+    EXPECT_EQ(run.status, 0) << run.output;
+    for (const char* line : {"title: Prueba", "channels: 8", "patterns: 1", "instruments: 1", "frequency table: amiga",
+                             "song length: 1"}) {
+        EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+    }
+}
+
+TEST_F(XmTool, RenderWritesTheRequestedSecondsOfWav) {
+    const std::string song = write("song.xm", miravel::testing::writeXm(miravel::testing::busySong(4, 16)));
+    const fs::path wav = directory_ / "out.wav";
+    const ToolRun run = runTool("render " + song + " " + wav.string() + " --seconds 0.5 --positions");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(fs::file_size(wav), 44u + 24000u * 4u);
+    // Rows of 5,760 frames: row 4 starts after 23,040 frames, at 476 ms once
+    // each run of frames has been rounded down to whole milliseconds.
+    EXPECT_EQ(run.output.rfind("0 0 0\n", 0), 0u) << run.output;
+    EXPECT_NE(run.output.find(" 0 4\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(" 0 5\n"), std::string::npos) << run.output;
+}
+
+TEST_F(XmTool, RenderWithoutLoopStopsAtTheSongEnd) {
+    miravel::testing::XmModule module = miravel::testing::busySong(2, 2);
+    module.speed = 1;  // two rows of 960 frames
+    const std::string song = write("short.xm", miravel::testing::writeXm(module));
+    const fs::path wav = directory_ / "short.wav";
+    ASSERT_EQ(runTool("render " + song + " " + wav.string() + " --no-loop").status, 0);
+    EXPECT_EQ(fs::file_size(wav), 44u + 1024u * 4u);  // the block that holds the end is not produced
+}
+
+TEST_F(XmTool, RejectedModulesExplainWhyAndFail) {
+    miravel::testing::XmModule module = miravel::testing::busySong(2, 2);
+    module.channelCountOverride = 65;
+    const ToolRun rejected = runTool("info " + write("bad.xm", miravel::testing::writeXm(module)));
+    EXPECT_NE(rejected.status, 0);
+    EXPECT_NE(rejected.output.find("channel count"), std::string::npos) << rejected.output;
+    const ToolRun missing = runTool("render " + (directory_ / "none.xm").string() + " out.wav");
+    EXPECT_NE(missing.status, 0);
+    EXPECT_NE(missing.output.find("cannot open"), std::string::npos) << missing.output;
+    EXPECT_NE(runTool("frobnicate").status, 0);
+}
+
+}  // namespace

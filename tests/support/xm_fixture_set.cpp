@@ -1,0 +1,118 @@
+#include "xm_fixture_set.h"
+
+#include <cmath>
+
+namespace miravel::testing {
+
+namespace {
+
+XmSample wave(XmSampleEncoding encoding, std::uint8_t loopType, int length, int period, int amplitude) {
+    XmSample sample;
+    sample.encoding = encoding;
+    for (int index = 0; index < length; ++index) {
+        sample.values.push_back(static_cast<int>(amplitude * std::sin(index * 6.283185307 / period)));
+    }
+    sample.loopType = loopType;
+    sample.loopStart = static_cast<std::uint32_t>(length / 4);
+    sample.loopLength = static_cast<std::uint32_t>(length / 2);
+    return sample;
+}
+
+XmSample packedNoise() {
+    XmSample sample;
+    sample.encoding = XmSampleEncoding::packed4;
+    sample.packedDeltas = {0, 1, 2, 4, 8, 16, 32, 64, -64, -32, -16, -8, -4, -2, -1, 0};
+    sample.packedLength = 601;
+    for (int index = 0; index < 301; ++index) sample.packedBytes.push_back(static_cast<std::uint8_t>(index * 37 + 11));
+    sample.loopType = 1;
+    sample.loopStart = 100;
+    sample.loopLength = 400;
+    return sample;
+}
+
+XmInstrument envelopedInstrument() {
+    XmInstrument instrument;
+    instrument.samples = {wave(XmSampleEncoding::bits16, 2, 2000, 50, 20000),
+                          wave(XmSampleEncoding::bits8, 1, 700, 33, 100), packedNoise(),
+                          wave(XmSampleEncoding::bits8, 3, 900, 20, 90)};
+    for (std::size_t note = 0; note < instrument.keyMap.size(); ++note) {
+        instrument.keyMap[note] = static_cast<std::uint8_t>(note % 4);
+    }
+    instrument.volumeEnvelope.points = {{0, 0}, {4, 64}, {10, 40}, {20, 50}, {40, 0}};
+    instrument.volumeEnvelope.type = 1 | 2 | 4;
+    instrument.volumeEnvelope.sustain = 2;
+    instrument.volumeEnvelope.loopStart = 1;
+    instrument.volumeEnvelope.loopEnd = 3;
+    instrument.panningEnvelope.points = {{0, 32}, {8, 0}, {16, 64}, {24, 32}};
+    instrument.panningEnvelope.type = 1 | 4;
+    instrument.panningEnvelope.loopStart = 0;
+    instrument.panningEnvelope.loopEnd = 3;
+    instrument.vibratoType = 0;
+    instrument.vibratoSweep = 16;
+    instrument.vibratoDepth = 6;
+    instrument.vibratoRate = 20;
+    instrument.fadeout = 800;
+    return instrument;
+}
+
+XmModule featureSong(bool linear, bool packedPatterns) {
+    XmModule module;
+    module.title = linear ? "features linear" : "features amiga";
+    module.channels = 6;
+    module.linearFrequencies = linear;
+    module.speed = 5;
+    module.tempo = 140;
+    module.instruments = {envelopedInstrument(),
+                          singleSampleInstrument(wave(XmSampleEncoding::bits16, 1, 3000, 120, 30000))};
+    module.instruments[1].vibratoType = 2;
+    module.instruments[1].vibratoDepth = 15;
+    module.instruments[1].vibratoRate = 60;
+    XmPattern first = emptyPattern(32, 6);
+    XmPattern second = emptyPattern(16, 6);
+    for (std::uint16_t row = 0; row < 32; ++row) {
+        for (std::uint16_t channel = 0; channel < 6; ++channel) {
+            XmCell& cell = first.cells[row * 6u + channel];
+            if ((row + channel) % 3 == 0) {
+                cell.note = static_cast<std::uint8_t>(1 + (row * 7 + channel * 13) % 96);
+                cell.instrument = static_cast<std::uint8_t>(1 + (row + channel) % 2);
+                cell.volume = static_cast<std::uint8_t>(0x10 + (row * 5) % 0x41);
+            } else if ((row + channel) % 7 == 0) {
+                cell.note = 97;
+            }
+            cell.effect = static_cast<std::uint8_t>((row * 3 + channel) % 36);
+            cell.parameter = static_cast<std::uint8_t>(row * 29 + channel * 3);
+        }
+    }
+    for (std::uint16_t row = 0; row < 16; row += 4) second.cells[row * 6u] = {49, 2, 0, 0, 0};
+    first.packed = packedPatterns;
+    second.packed = packedPatterns;
+    XmPattern noCells;
+    noCells.rows = 8;
+    module.patterns = {first, second, noCells};
+    module.orders = {0, 1, 2, 0, 4, 1};
+    module.restartPosition = 1;
+    return module;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, XmModule>> xmFixtureSet() {
+    std::vector<std::pair<std::string, XmModule>> set;
+    set.emplace_back("busy4", busySong(4));
+    set.emplace_back("busy32", busySong(32, 16));
+    set.emplace_back("features-linear-packed", featureSong(true, true));
+    set.emplace_back("features-amiga-plain", featureSong(false, false));
+    XmModule empty;
+    empty.channels = 2;
+    empty.patterns = {emptyPattern(4, 2)};
+    set.emplace_back("no-instruments", empty);
+    XmModule fast = featureSong(true, true);
+    fast.speed = 1;
+    fast.tempo = 255;
+    fast.instruments[0].headerSize = 300;
+    fast.instruments.insert(fast.instruments.begin() + 1, XmInstrument{});
+    set.emplace_back("fast-with-empty-instrument", fast);
+    return set;
+}
+
+}  // namespace miravel::testing
