@@ -170,7 +170,9 @@ frmAbout::~frmAbout() {
 
 void frmAbout::buildControls() {
     setFixedSize(twipsRect(0, 0, kWindowWidthTwips, kWindowHeightTwips).size());
-    fillBackground(this, kSeeThrough);
+    // The magenta background is painted, not set in the palette, so the
+    // buttons and boxes keep colours of their own (styles shade them from
+    // the window colour).
     setWindowIcon(aboutPicture(QStringLiteral("system.png")));
 
     lblTitle_ = new QLabel(this);
@@ -369,6 +371,7 @@ void frmAbout::paintEvent(QPaintEvent*) {
     // Hard edges only: a blended edge pixel would be neither magenta (cut
     // out) nor panel colour, and would show as a fringe.
     painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.fillRect(rect(), kSeeThrough);
     painter.setPen(Qt::NoPen);
     for (const auto& [shape, colour] : {std::pair{kShape6, kRimYellow}, std::pair{kShape1, kPanelBlue}}) {
         const QRect area = twipsRect(shape.left, shape.top, shape.width, shape.height);
