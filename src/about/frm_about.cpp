@@ -186,6 +186,8 @@ void frmAbout::buildControls() {
     picIcon_->setLineWidth(2);
     picIcon_->setAlignment(Qt::AlignCenter);
     picIcon_->setToolTip(QStringLiteral("Icono"));
+    // The window's own icon, until activation shows the main window's.
+    picIcon_->setPixmap(windowIcon().pixmap(kIconPixels, kIconPixels));
     fillBackground(picIcon_, kIconAmber);
 
     lblAutor_ = new QLabel(this);

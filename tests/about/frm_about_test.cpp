@@ -144,12 +144,13 @@ TEST_F(AboutWindow, LoadStepsRunInOrderBeforeTheDeviceCountAndTheMusic) {
     EXPECT_EQ(about.txtDatoVari()->text().toStdString(), kMemoryPanelDesignText);
 
     music.onCall = nullptr;
+    EXPECT_EQ(about.picIcon()->pixmap().toImage(), about.windowIcon().pixmap(32, 32).toImage());
     about.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
     const std::vector<std::string> lines = reportLines(about.txtDatos()->text());
     ASSERT_EQ(lines.size(), 36u);
     EXPECT_EQ(lines[12], "Tarjeta de Sonido   : Si");
-    EXPECT_FALSE(about.picIcon()->pixmap().isNull());
+    EXPECT_EQ(about.picIcon()->pixmap().toImage(), owner.windowIcon().pixmap(32, 32).toImage());
     // Centred with whole halves on the primary screen.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     EXPECT_EQ(about.x(), (screen.width() - about.width()) / 2);
