@@ -36,6 +36,10 @@ struct BlockReport {
 // back the sign. Returns the levels word of the block.
 std::uint32_t convertBlock(const std::int32_t* accumulators, std::uint32_t masterLevel, std::int16_t* out);
 
+// Threads: load, unload, produce and positionWord belong to one thread at a
+// time (MusicPlay during the load and pre-fill, then the mixing thread);
+// seekOrder, elapsedMs and title may be called from any thread while a song is
+// loaded.
 class BlockProducer {
 public:
     explicit BlockProducer(std::size_t heapCapacity = SongHeap::kDefaultCapacity);
@@ -60,7 +64,8 @@ public:
 
     // Milliseconds of song rendered since the load; readable from any thread.
     std::uint32_t elapsedMs() const { return elapsedMs_.load(std::memory_order_relaxed); }
-    // Current order position (upper 16 bits) and row (lower 16 bits).
+    // Current order position (upper 16 bits) and row (lower 16 bits), as the
+    // last block report gave it.
     std::uint32_t positionWord() const;
     // Empty when nothing is loaded.
     const char* title() const;

@@ -134,6 +134,9 @@ LoadStatus Loader::allocateSongRecords() {
 }
 
 LoadStatus Loader::loadPattern(PatternEntry& pattern) {
+    // Pattern and instrument headers start from zeros each time, so a file cut
+    // short reads as empty patterns and instruments instead of repeating the
+    // last header it held.
     std::array<unsigned char, 9> header{};
     source_.read(header.data(), header.size());
     pattern.rowCount = u16(&header[5]);

@@ -8,12 +8,12 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <algorithm>
 #include <cstring>
-#include <span>
+#include <system_error>
 #include <thread>
 
 // The player's one set of process-wide state. Two threads touch it: the

@@ -258,7 +258,8 @@ void render(Song& song, std::int32_t* mixBuffer, std::uint32_t frameCount) {
         for (std::uint32_t voice = 0; voice < 2 * song.channelCount; ++voice) {
             mixVoice(song.voices[voice], out, run);
         }
-        song.elapsedMs += run / 48;
+        song.framesRendered += run;
+        song.elapsedMs = static_cast<std::uint32_t>(song.framesRendered / 48);
         out += 2 * run;
         frameCount -= run;
         song.framesLeftInTick -= run;

@@ -253,6 +253,9 @@ struct Song {
     // The last row of the order table is playing and the song ends when it is over.
     bool endAfterThisRow = false;
     bool ended = false;
+    // Counted in frames so that the milliseconds do not lose the remainder of
+    // every run of frames (runs end at ticks and blocks, rarely on a whole ms).
+    std::uint64_t framesRendered = 0;
     std::uint32_t elapsedMs = 0;
     RowObserver rowObserver = nullptr;
     void* rowObserverContext = nullptr;

@@ -41,7 +41,10 @@ void reflect(Voice& voice, const SampleRecord& sample) {
     const Fixed overshoot =
         turningBackward ? position - fixed(sample.loopEnd()) : fixed(sample.loopStart) - position;
     const Fixed folded = overshoot % (2 * loopLength);
-    if (turningBackward == (folded <= loopLength)) {
+    // A voice never ends moving forward on the loop end, where its next run
+    // would be sized to the sample's end instead of the loop's.
+    const bool endsBackward = turningBackward ? folded <= loopLength : folded >= loopLength;
+    if (endsBackward) {
         // Ends moving backward.
         voice.direction = 1;
         setPosition(voice, turningBackward ? fixed(sample.loopEnd()) - folded

@@ -3,10 +3,20 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <mutex>
 
 namespace miravel::platform {
 
 namespace {
+
+// SDL's subsystem reference count and device list are not safe to change
+// from two threads at once, and a device may be closed on the mixing thread
+// (a song that ended) while the user-interface thread counts devices. Only
+// opening, closing and counting take this lock; playback never does.
+std::mutex& audioSystemLock() {
+    static std::mutex lock;
+    return lock;
+}
 
 // SDL keeps its audio subsystem reference-counted; every successful init here
 // is paired with one quit.
@@ -19,6 +29,7 @@ constexpr Uint16 kDeviceBufferFrames = 1'024;
 }  // namespace
 
 int waveOutputDeviceCount() {
+    const std::lock_guard guard(audioSystemLock());
     if (!initAudio()) return 0;
     int count = SDL_GetNumAudioDevices(0);
     // Drivers that cannot list their devices report -1 yet still have a
@@ -63,6 +74,7 @@ WaveOutput::~WaveOutput() { close(); }
 
 bool WaveOutput::open() {
     close();
+    const std::lock_guard guard(audioSystemLock());
     if (!initAudio()) return false;
     SDL_AudioSpec wanted{};
     wanted.freq = kWaveSampleRate;
@@ -105,6 +117,7 @@ void WaveOutput::reset() {
 
 void WaveOutput::close() {
     if (device_ == 0) return;
+    const std::lock_guard guard(audioSystemLock());
     SDL_CloseAudioDevice(device_);
     device_ = 0;
     ring_ = nullptr;

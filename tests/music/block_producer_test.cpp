@@ -53,8 +53,7 @@ TEST(BlockProducer, RendersBlocksReportsPositionAndElapsedAndPausesInPlace) {
     EXPECT_NE(report.levels, 0u);
     EXPECT_EQ(report.position, 1u);  // 6,144 frames: order 0, row 1
     const std::uint32_t elapsed = producer.elapsedMs();
-    EXPECT_GE(elapsed, 6 * 1024 / 48 - 12);
-    EXPECT_LE(elapsed, 6 * 1024 / 48);
+    EXPECT_EQ(elapsed, 6 * 1024 / 48);  // 128 ms, though no run of frames was a whole number of ms
 
     const BlockReport paused = producer.produce(block, true, kUnityMasterLevel);
     EXPECT_EQ(paused.levels, 0u);

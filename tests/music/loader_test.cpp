@@ -305,6 +305,24 @@ TEST(Loader, SampleHeaderSizeZeroGivesEmptySamples) {
     }
 }
 
+TEST(Loader, ModulesCutShortLoadOrRejectAndPlaySafely) {
+    const auto bytes = testing::writeXm(testing::busySong(3, 8));
+    for (std::size_t length = 0; length < bytes.size(); length += 97) {
+        const std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
+        auto loaded = test::loadBytes(cut);
+        if (loaded.status != LoadStatus::ok) continue;
+        std::array<std::int16_t, 2048> block{};
+        for (int index = 0; index < 8; ++index) loaded.producer->produce(block, false, kUnityMasterLevel);
+    }
+    // Cut inside the sample data: the missing values read as 0.
+    const std::vector<std::uint8_t> cut(bytes.begin(), bytes.end() - 4096);
+    auto loaded = test::loadBytes(cut);
+    ASSERT_EQ(loaded.status, LoadStatus::ok);
+    const SampleRecord& sample = *loaded.song().instruments[0].samples[0];
+    EXPECT_EQ(sample.length, 4096u);
+    EXPECT_NE(sample.values[100], 0);
+}
+
 TEST(Loader, SongStartsReadyAtOrderZeroRowZero) {
     auto loaded = test::loadModule(validModule());
     ASSERT_EQ(loaded.status, LoadStatus::ok);

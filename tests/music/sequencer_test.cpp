@@ -55,6 +55,12 @@ TEST(Sequencer, SpeedSixTempo125Gives960FramesPerTickAnd5760PerRow) {
     EXPECT_EQ(song.currentRow, 2u);
     EXPECT_EQ(framesPerTickForTempo(0), 120000u);
     EXPECT_EQ(framesPerTickForTempo(255), 470u);
+
+    XmModule speedZero = testing::busySong(2, 16);
+    speedZero.speed = 0;  // every tick is a row start
+    auto zero = test::loadModule(speedZero);
+    renderFrames(zero.song(), 3 * 960 + 1);
+    EXPECT_EQ(zero.song().currentRow, 3u);
 }
 
 TEST(Sequencer, Plays8363HzForTheReferencePeriods) {
@@ -214,6 +220,20 @@ TEST(Sequencer, KeyOffSilencesWithoutAVolumeEnvelopeAndFadesWithOne) {
     EXPECT_LT(channel.activeVoice->finalVolume, heldFinal);
 }
 
+TEST(Sequencer, ANewNoteCrossfadesFromTheVoiceStillPlaying) {
+    auto loaded = test::loadModule(oneChannelSong({{49, 1, 0, 0, 0}, {61, 1, 0, 0, 0}}, loopedInstrument()));
+    Song& song = loaded.song();
+    renderFrames(song, 5761);
+    Voice* pair = &song.voices[0];
+    ASSERT_EQ(song.channels[0].activeVoice, &pair[1]);
+    EXPECT_NE(pair[0].sample, nullptr);
+    EXPECT_EQ(pair[0].leftTarget, 0);
+    EXPECT_GT(pair[1].leftTarget, 0);
+    renderFrames(song, 64);
+    EXPECT_EQ(pair[0].leftGain, 0);
+    EXPECT_EQ(pair[1].leftGain, pair[1].leftTarget * 64);
+}
+
 TEST(Sequencer, FinalVolumeAndPanningFollowTheFormulas) {
     testing::XmInstrument instrument = loopedInstrument();
     instrument.samples[0].volume = 48;
@@ -268,6 +288,16 @@ TEST(Sequencer, NoLoopEndsOnceTheLastRowHasPlayed) {
     renderFrames(song, 1);
     EXPECT_TRUE(song.ended);
     EXPECT_EQ(song.elapsedMs, 100u);
+}
+
+TEST(Sequencer, ASeekDuringTheLastRowKeepsTheSongGoing) {
+    auto loaded = test::loadModule(threeOrderSong(1), MUSIC_NO_LOOP);
+    Song& song = loaded.song();
+    renderFrames(song, 4 * 960 + 1);  // the last row plays
+    loaded.producer->seekOrder(1);
+    renderFrames(song, 960);
+    EXPECT_FALSE(song.ended);
+    EXPECT_EQ(song.currentOrder, 1u);
 }
 
 TEST(Sequencer, SeeksAndJumpsToMissingRowsStayInsideThePattern) {

@@ -105,7 +105,9 @@ TEST(VoiceMixer, ForwardLoopOfLengthOneAtAHighStepStaysInTheLoop) {
 TEST(VoiceMixer, PingPongLoopNeverLeavesItsLoop) {
     const struct {
         std::uint32_t loopStart, loopLength, stepInteger, stepFraction;
-    } cases[] = {{40, 20, 3, 0xB3333333}, {10, 1, 31, 0xFFFFFFFF}, {10, 2, 0, 0x80000000}, {0, 3, 5, 12345}};
+        bool startAtLoopEndGoingBack = false;
+    } cases[] = {{40, 20, 3, 0xB3333333}, {10, 1, 31, 0xFFFFFFFF}, {10, 2, 0, 0x80000000},
+                 {0, 3, 5, 12345},       {10, 1, 2, 0, true},     {10, 3, 6, 0, true}};
     for (const auto& loop : cases) {
         std::vector<std::int16_t> values(100);
         for (int index = 0; index < 100; ++index) values[index] = static_cast<std::int16_t>(index * 100);
@@ -114,6 +116,10 @@ TEST(VoiceMixer, PingPongLoopNeverLeavesItsLoop) {
         sample.values[loopEnd] = sample.values[loopEnd - 1];
         Voice voice = playingVoice(sample.record, loop.stepInteger, loop.stepFraction, 64, 64);
         voice.position = loop.loopStart;
+        if (loop.startAtLoopEndGoingBack) {
+            voice.position = loopEnd;
+            voice.direction = 1;
+        }
         std::vector<std::int32_t> mix(2 * 7, 0);
         bool turned = false;
         for (int run = 0; run < 3000; ++run) {

@@ -69,10 +69,9 @@ TEST_F(XmTool, RenderWritesTheRequestedSecondsOfWav) {
     const ToolRun run = runTool("render " + song + " " + wav.string() + " --seconds 0.5 --positions");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(fs::file_size(wav), 44u + 24000u * 4u);
-    // Rows of 5,760 frames: row 4 starts after 23,040 frames, at 476 ms once
-    // each run of frames has been rounded down to whole milliseconds.
+    // Rows of 5,760 frames (120 ms): row 4 starts after 23,040 frames.
     EXPECT_EQ(run.output.rfind("0 0 0\n", 0), 0u) << run.output;
-    EXPECT_NE(run.output.find(" 0 4\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("\n480 0 4\n"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find(" 0 5\n"), std::string::npos) << run.output;
 }
 
