@@ -296,7 +296,7 @@ void frmAbout::Form_Activate() {
     facts.countryName = GetInfo(platform::kLocaleNativeCountryName);
     facts.languageName = GetInfo(platform::kLocaleNativeLanguageName);
     const platform::DisplayFacts display = platform::displayFacts();
-    facts.mouseButtons = display.mouseButtons;
+    facts.mouseButtons = platform::mouseButtonCount("/").value_or(display.mouseButtons);
     facts.screenWidth = display.screenWidth;
     facts.screenHeight = display.screenHeight;
     facts.bitsPerPixel = display.bitsPerPixel;

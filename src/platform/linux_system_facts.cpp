@@ -33,7 +33,10 @@ extern char** environ;
 //                          iso9660, udf and sr* devices are CD-ROMs; other /dev
 //                          devices are removable when /sys/block/<disk>/removable
 //                          is 1, else fixed, as are overlay and zfs
-// 12 Botones en el Mouse   the pointing device's button count (QPointingDevice)
+// 12 Botones en el Mouse   /proc/bus/input/devices: the mouse buttons (BTN_LEFT to
+//                          BTN_TASK) of the device handled as a mouse that has the
+//                          most; when the list cannot be read, the pointing
+//                          device's button count (QPointingDevice)
 // 13 Tarjeta de Sonido     the audio layer's output device count
 // 14 Resolución            the primary screen's size in device pixels (QScreen)
 // 15 Colores en pantalla   the primary screen's depth, one plane (QScreen)
@@ -423,6 +426,42 @@ std::vector<Drive> mountedDrives(const fs::path& root) {
     }
     std::sort(drives.begin(), drives.end(), [](const Drive& a, const Drive& b) { return a.root < b.root; });
     return drives;
+}
+
+std::optional<int> mouseButtonCount(const fs::path& root) {
+    // Key codes of the mouse buttons, and the bits of one word of the
+    // kernel's key bitmap, which it writes most significant word first.
+    constexpr int kFirstMouseButton = 0x110;
+    constexpr int kLastMouseButton = 0x117;
+    constexpr int kBitsPerWord = static_cast<int>(sizeof(unsigned long) * 8);
+    const auto devices = readFile(under(root, "/proc/bus/input/devices"));
+    if (!devices) return std::nullopt;
+    int most = 0;
+    bool isMouse = false;
+    std::istringstream lines(*devices);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("I:")) isMouse = false;
+        if (line.starts_with("H: Handlers=")) {
+            std::istringstream handlers(line.substr(12));
+            for (std::string handler; handlers >> handler;) isMouse = isMouse || handler.starts_with("mouse");
+        }
+        if (!isMouse || !line.starts_with("B: KEY=")) continue;
+        std::vector<std::string> words;
+        std::istringstream bitmap(line.substr(7));
+        for (std::string word; bitmap >> word;) words.push_back(word);
+        int buttons = 0;
+        for (int code = kFirstMouseButton; code <= kLastMouseButton; ++code) {
+            const std::size_t fromEnd = static_cast<std::size_t>(code / kBitsPerWord);
+            if (fromEnd >= words.size()) continue;
+            try {
+                const unsigned long long word = std::stoull(words[words.size() - 1 - fromEnd], nullptr, 16);
+                if ((word >> (code % kBitsPerWord)) & 1) ++buttons;
+            } catch (const std::exception&) {
+            }
+        }
+        most = std::max(most, buttons);
+    }
+    return most;
 }
 
 std::string registryStyleValue(const fs::path& root, std::string_view path) {

@@ -42,6 +42,12 @@ SystemFacts linuxSystemFacts(const LinuxFactSources& sources);
 // pseudo filesystems (proc, sysfs, cgroups ...) and mounted files are left out.
 std::vector<Drive> mountedDrives(const std::filesystem::path& root);
 
+// The buttons of the mouse with the most of them (left, right, middle and the
+// side buttons the kernel reports for a device it handles as a mouse; wheels
+// are not buttons), 0 without a mouse, or nothing when the kernel's list of
+// input devices under root cannot be read.
+std::optional<int> mouseButtonCount(const std::filesystem::path& root);
+
 // A value named by its registry-style path, from the Linux source that holds
 // the same fact; the empty text for any other path or when it cannot be read.
 std::string registryStyleValue(const std::filesystem::path& root, std::string_view path);

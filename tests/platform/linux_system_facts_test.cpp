@@ -229,6 +229,33 @@ TEST_F(FakeComputer, MemoryStatusFromMeminfoInBytes) {
     EXPECT_EQ(status.availablePhysical, 8283352ull * 1024);
 }
 
+TEST_F(FakeComputer, MouseButtonsFromTheKernelsInputDevices) {
+    EXPECT_EQ(mouseButtonCount(root_), std::nullopt);
+    write("/proc/bus/input/devices", "");
+    EXPECT_EQ(mouseButtonCount(root_), 0);
+    write("/proc/bus/input/devices",
+          "I: Bus=0011 Vendor=0001 Product=0001 Version=ab41\n"
+          "N: Name=\"AT Translated Set 2 keyboard\"\n"
+          "H: Handlers=sysrq kbd event0 leds\n"
+          "B: KEY=402000000 3803078f800d001 feffffdfffefffff fffffffffffffffe\n"
+          "\n"
+          "I: Bus=0003 Vendor=046d Product=c077 Version=0111\n"
+          "N: Name=\"USB Optical Mouse\"\n"
+          "H: Handlers=mouse0 event3 \n"
+          "B: EV=17\n"
+          "B: KEY=70000 0 0 0 0\n"
+          "B: REL=903\n"
+          "\n"
+          "I: Bus=0018 Vendor=06cb Product=7e7e Version=0100\n"
+          "N: Name=\"Touchpad\"\n"
+          "H: Handlers=event5 mouse1 \n"
+          "B: KEY=e520 10000 0 0 0 0\n");
+    EXPECT_EQ(mouseButtonCount(root_), 3);  // the keyboard's keys and the touchpad's tools are no mouse buttons
+    write("/proc/bus/input/devices",
+          "I: Bus=0003\nH: Handlers=mouse2 event7\nB: KEY=ff0000 0 0 0 0\n");
+    EXPECT_EQ(mouseButtonCount(root_), 8);
+}
+
 TEST(RegistryStyleValue, OnlyTheProcessorNameHasALinuxSource) {
     EXPECT_EQ(registryStyleValue("/nonexistent", "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\DirectX\\Version"), "");
     EXPECT_EQ(registryStyleValue("/nonexistent", kProcessorNameKey), "");
