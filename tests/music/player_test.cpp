@@ -177,6 +177,16 @@ TEST_F(PlayerTest, AStartRightAfterASongEndedUnderNoLoopPlays) {
     EXPECT_TRUE(eventually([] { return MusicElapsedMs() > 500; }));
 }
 
+TEST_F(PlayerTest, AProgramThatExitsWhilePlayingEndsCleanly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            MusicPlay(kThemeResource, 0, 0);
+            std::exit(MusicElapsedMs() > 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 struct FailedStart {
     const char* what;
     std::uintptr_t source;
