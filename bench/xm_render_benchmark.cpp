@@ -1,7 +1,8 @@
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <array>
-#include <chrono>
 #include <memory>
 
 #include "music/block_producer.h"
@@ -10,6 +11,13 @@
 // Rendering speed of written songs with every channel playing a looped 16-bit
 // note: how many times faster than real time, and the cost of one voice-frame.
 namespace {
+
+// Processor time of this thread: the machine may be shared, wall time is not the cost.
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 void renderSong(benchmark::State& state) {
     const auto channels = static_cast<std::uint16_t>(state.range(0));
@@ -20,15 +28,15 @@ void renderSong(benchmark::State& state) {
         return;
     }
     std::array<std::int16_t, 2 * miravel::music::kFramesPerBlock> block{};
-    const auto start = std::chrono::steady_clock::now();
+    const double start = threadSeconds();
     for (auto _ : state) {
         producer->produce(block, false, miravel::music::kUnityMasterLevel);
         benchmark::DoNotOptimize(block.data());
         benchmark::ClobberMemory();
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = threadSeconds() - start;
     const double frames = static_cast<double>(state.iterations()) * miravel::music::kFramesPerBlock;
-    // Seconds of audio made per second of time.
+    // Seconds of audio made per second of processor time.
     state.counters["x_realtime"] = frames / 48000.0 / seconds;
     // A voice-frame is one channel's note mixed for one output frame.
     state.counters["ns_per_voice_frame"] = seconds * 1e9 / (frames * channels);

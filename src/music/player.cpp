@@ -41,7 +41,14 @@ struct BlockRecords {
     std::array<std::atomic<std::uint32_t>, kBlocksInRing> positions{};
 };
 
+struct PlayerState;
+void stop(PlayerState& state);
+
 struct PlayerState {
+    // A program that leaves while a song plays still ends the mixing thread
+    // and closes the device before any of this goes away.
+    ~PlayerState() { stop(*this); }
+
     // Caller's thread only (and the mixing thread it started, until joined).
     platform::WaveOutput device;
     platform::WaveRing ring;

@@ -1,3 +1,4 @@
+#include "allocation_counter.h"
 #include "player_test_support.h"
 
 #include <SDL.h>
@@ -38,6 +39,20 @@ TEST_F(PlayerTest, WhatReachesTheDeviceIsTheOfflineRender) {
     ASSERT_GE(heard.size(), start + kSamplesInRing) << "the device played at least the pre-filled ring";
     const auto rendered = testing::offlineRender(theme_, 0, kUnityMasterLevel, heard.size() / kSamplesPerBlock);
     expectRenderAt(heard, start, rendered);
+}
+
+TEST_F(PlayerTest, NothingAllocatesWhileASongPlays) {
+    ASSERT_NE(MusicPlay(kThemeResource, 0, 0), 0u);
+    ASSERT_TRUE(eventually([] { return MusicElapsedMs() >= 500; }));
+    const std::uint64_t before = testing::allocationCount();
+    // Two seconds of song: about 90 blocks mixed on the mixing thread, with
+    // pauses, a seek and a level change from this one.
+    MusicPause();
+    MusicResume();
+    MusicSeekOrder(2);
+    MusicSetMasterLevel(25);
+    ASSERT_TRUE(eventually([] { return MusicElapsedMs() >= 2'500; }));
+    EXPECT_EQ(testing::allocationCount(), before);
 }
 
 TEST_F(PlayerTest, StartPausedPlaysSilenceUntilResumedThenTheSongFromItsStart) {
@@ -175,6 +190,16 @@ TEST_F(PlayerTest, AStartRightAfterASongEndedUnderNoLoopPlays) {
     ASSERT_TRUE(eventually([] { return !playerHoldings().device; }));
     ASSERT_NE(MusicPlay(kThemeResource, 0, 0), 0u);
     EXPECT_TRUE(eventually([] { return MusicElapsedMs() > 500; }));
+}
+
+TEST_F(PlayerTest, AProgramThatExitsWhilePlayingEndsCleanly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            MusicPlay(kThemeResource, 0, 0);
+            std::exit(MusicElapsedMs() > 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 struct FailedStart {

@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -18,7 +17,6 @@
 // with status 0 either way.
 namespace {
 
-namespace fs = std::filesystem;
 using miravel::testing::eventually;
 
 class XmPlayCommand : public ::testing::Test {
@@ -49,14 +47,17 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    // A second thread (the device's or the mixing thread) exists only once
-    // the player has started, after the interrupt handlers were installed.
-    static bool playing(pid_t child) {
-        std::error_code error;
-        const fs::path tasks = "/proc/" + std::to_string(child) + "/task";
-        std::size_t count = 0;
-        for (fs::directory_iterator entry(tasks, error), end; !error && entry != end; entry.increment(error)) ++count;
-        return count >= 2;
+    // Whether the child catches SIGINT and SIGTERM yet, from the caught
+    // signals mask in /proc.
+    static bool catchesInterrupts(pid_t child) {
+        std::ifstream status("/proc/" + std::to_string(child) + "/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("SigCgt:", 0) != 0) continue;
+            const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+            const unsigned long long wanted = (1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1));
+            return (caught & wanted) == wanted;
+        }
+        return false;
     }
 
     miravel::testing::ScopedEnvironment driver_{"SDL_AUDIODRIVER", "dummy"};
@@ -71,7 +72,7 @@ TEST_F(XmPlayCommand, PlaysToTheSongsEndUnderNoLoop) {
 TEST_F(XmPlayCommand, AnInterruptEndsALoopingSong) {
     for (const int signal : {SIGINT, SIGTERM}) {
         const pid_t child = start({module_.path().string()});
-        ASSERT_TRUE(eventually([&] { return playing(child); }));
+        ASSERT_TRUE(eventually([&] { return catchesInterrupts(child); }));
         kill(child, signal);
         EXPECT_EQ(exitStatus(child), 0) << "signal " << signal;
     }
