@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "about/frm_about.h"
 #include "calculator/address_input_rules.h"
 #include "calculator/address_model.h"
 #include "platform/clickable_label.h"
@@ -254,7 +255,9 @@ void frmMain::lblLink_Click() {
 }
 
 void frmMain::lblAcerca_Click() {
-    // The about window is shown here, modally, once it exists.
+    // Loaded afresh for every opening; the main window takes no input meanwhile.
+    about::frmAbout about(this);
+    about.exec();
 }
 
 // The link sizes itself to its caption and keeps its horizontal centre under

@@ -71,7 +71,7 @@ public slots:
     void txtDec_GotFocus();
     void txtHex_GotFocus();
     void lblLink_Click();
-    // Shows the about window modally; wired when the about window exists.
+    // Shows the about window modally.
     void lblAcerca_Click();
 
 protected:

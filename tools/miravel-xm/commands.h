@@ -15,5 +15,7 @@ struct Command {
 
 int runInfo(std::span<const char* const> arguments);
 int runRender(std::span<const char* const> arguments);
+// Needs the sound device: built only with the desktop platform layer.
+int runPlay(std::span<const char* const> arguments);
 
 }  // namespace miravel::xmtool

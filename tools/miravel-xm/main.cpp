@@ -13,6 +13,9 @@ using miravel::xmtool::Command;
 constexpr Command kCommands[] = {
     {"info", "info FILE", &miravel::xmtool::runInfo},
     {"render", "render FILE OUT.wav [--seconds N] [--no-loop] [--positions]", &miravel::xmtool::runRender},
+#ifdef MIRAVEL_XM_PLAY
+    {"play", "play FILE [--no-loop]", &miravel::xmtool::runPlay},
+#endif
 };
 
 int printUsage() {

@@ -1,0 +1,35 @@
+#include "platform/system_about_box.h"
+
+#include <QMessageBox>
+
+namespace miravel::platform {
+namespace {
+
+constexpr int kIconPixels = 32;
+
+class QtSystemAboutBox final : public SystemAboutBox {
+public:
+    void show(QWidget* owner, const std::string& title, const std::string& text, const QIcon& icon) override {
+        QMessageBox box(owner);
+        box.setWindowTitle(QString::fromStdString(title));
+        box.setText(QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        box.setIconPixmap(icon.pixmap(kIconPixels, kIconPixels));
+        box.setStandardButtons(QMessageBox::Ok);
+        box.exec();
+    }
+};
+
+QtSystemAboutBox realBox;
+SystemAboutBox* current = nullptr;
+
+}  // namespace
+
+SystemAboutBox& systemAboutBox() { return current ? *current : realBox; }
+
+SystemAboutBox* replaceSystemAboutBox(SystemAboutBox* replacement) {
+    SystemAboutBox* previous = current;
+    current = replacement;
+    return previous;
+}
+
+}  // namespace miravel::platform

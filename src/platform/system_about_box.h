@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+#include <QIcon>
+
+class QWidget;
+
+// The system's about box: a modal box with a title, a text of two lines and
+// an icon. Every box goes through systemAboutBox(), so tests can record it.
+namespace miravel::platform {
+
+class SystemAboutBox {
+public:
+    virtual ~SystemAboutBox() = default;
+    // Returns when the user has closed the box. Texts are UTF-8; the two lines
+    // are joined by CR LF.
+    virtual void show(QWidget* owner, const std::string& title, const std::string& text, const QIcon& icon) = 0;
+};
+
+SystemAboutBox& systemAboutBox();
+// Installs a replacement (nullptr restores the real box); returns the previous one.
+SystemAboutBox* replaceSystemAboutBox(SystemAboutBox* replacement);
+
+}  // namespace miravel::platform

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+// The sound device as the music player sees it: one output in a fixed format
+// (48,000 Hz, 2 channels, 16-bit) that loops over a 65,536-byte ring handed to
+// it once, and a play position in bytes that the player polls.
+namespace miravel::platform {
+
+inline constexpr int kWaveSampleRate = 48'000;
+inline constexpr int kWaveChannels = 2;
+inline constexpr int kWaveBytesPerFrame = 4;
+inline constexpr std::size_t kWaveRingBytes = 65'536;
+inline constexpr std::size_t kWaveRingFrames = kWaveRingBytes / kWaveBytesPerFrame;
+
+// The number of sound output devices; 0 when there is none or no audio system.
+int waveOutputDeviceCount();
+
+// The looping ring. Each frame (left sample in the low 16 bits, right in the
+// high 16 bits, as they lie in little-endian memory) is one atomic word, so the
+// device thread may copy frames while the mixing thread writes other ones
+// without a lock and without a torn frame.
+class WaveRing {
+public:
+    // Writes interleaved stereo samples (left, right, ...) starting at a frame.
+    void store(std::size_t firstFrame, std::span<const std::int16_t> interleaved);
+    // Copies interleaved samples starting at a frame, wrapping at the ring's end.
+    void load(std::size_t firstFrame, std::span<std::int16_t> interleaved) const;
+    void clear();
+
+private:
+    std::array<std::atomic<std::uint32_t>, kWaveRingFrames> frames_{};
+};
+
+// One open output device. Not copyable; the ring must outlive playback.
+class WaveOutput {
+public:
+    WaveOutput() = default;
+    WaveOutput(const WaveOutput&) = delete;
+    WaveOutput& operator=(const WaveOutput&) = delete;
+    ~WaveOutput();
+
+    // Opens the default device in the fixed format; false when there is no
+    // device or it refuses the format.
+    bool open();
+    bool isOpen() const { return device_ != 0; }
+    // Hands the ring to the device, which plays it in a loop from byte 0;
+    // false when the device is not open.
+    bool play(const WaveRing& ring);
+    // Bytes played since play() or reset(), counting across ring wraps and
+    // wrapping at 2^32 (a whole number of rings).
+    std::uint32_t positionBytes() const;
+    // Stops playback at once and sets the position back to 0.
+    void reset();
+    void close();
+
+private:
+    static void deviceCallback(void* self, std::uint8_t* stream, int length);
+
+    std::uint32_t device_ = 0;
+    const WaveRing* ring_ = nullptr;
+    std::atomic<std::uint32_t> playedBytes_{0};
+};
+
+}  // namespace miravel::platform

@@ -1,0 +1,475 @@
+#include "about/frm_about.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include "about/about_links.h"
+#include "about/memory_panel.h"
+#include "about/music_control.h"
+#include "about/symbol_button.h"
+#include "about/text_box.h"
+#include "calculator/frm_main.h"
+#include "platform/clickable_label.h"
+#include "platform/clipboard.h"
+#include "platform/pictures.h"
+#include "platform/system_about_box.h"
+#include "platform/twips.h"
+#include "platform/window_services.h"
+#include "support/shell_open_recorder.h"
+
+namespace miravel::about {
+namespace {
+
+using platform::twipsRect;
+
+// Stands in for the player: records every call in order, with the devices
+// the test chose, and lets a test look at the window at the moment of a call.
+class MusicRecorder final : public MusicControl {
+public:
+    explicit MusicRecorder(int devices) : devices_(devices), previous_(replaceMusicControl(this)) {}
+    ~MusicRecorder() override { replaceMusicControl(previous_); }
+
+    int deviceCount() override {
+        record("deviceCount");
+        return devices_;
+    }
+    void play(std::uintptr_t resource) override { record("MusicPlay(" + std::to_string(resource) + ", 0, 0)"); }
+    void stop() override { record("MusicPlay(0, 0, 0)"); }
+    void pause() override { record("MusicPause"); }
+    void resume() override { record("MusicResume"); }
+
+    std::vector<std::string> calls;
+    std::function<void(const std::string&)> onCall;
+
+private:
+    void record(const std::string& call) {
+        calls.push_back(call);
+        if (onCall) onCall(call);
+    }
+    int devices_;
+    MusicControl* previous_;
+};
+
+class AboutBoxRecorder final : public platform::SystemAboutBox {
+public:
+    AboutBoxRecorder() : previous_(platform::replaceSystemAboutBox(this)) {}
+    ~AboutBoxRecorder() override { platform::replaceSystemAboutBox(previous_); }
+    void show(QWidget* owner, const std::string& title, const std::string& text, const QIcon& icon) override {
+        shown.push_back({owner, title, text, !icon.isNull()});
+    }
+    struct Shown {
+        QWidget* owner;
+        std::string title;
+        std::string text;
+        bool hasIcon;
+    };
+    std::vector<Shown> shown;
+
+private:
+    platform::SystemAboutBox* previous_;
+};
+
+void settle() {
+    for (int round = 0; round < 4; ++round) QCoreApplication::processEvents();
+}
+
+std::vector<std::string> reportLines(const QString& report) {
+    std::vector<std::string> lines;
+    for (const QString& line : report.split(QStringLiteral("\r\n"))) lines.push_back(line.toStdString());
+    return lines;
+}
+
+class AboutWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        owner.setWindowIcon(platform::programIcon());
+        owner.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    }
+
+    // Opens the window as the main window does, runs `whileOpen` once it is
+    // shown and returns when it has closed.
+    void openModally(QWidget* from, const std::function<void(frmAbout&)>& whileOpen) {
+        QTimer::singleShot(0, [&] {
+            auto* about = qobject_cast<frmAbout*>(QApplication::activeModalWidget());
+            ASSERT_NE(about, nullptr);
+            whileOpen(*about);
+            if (about->isVisible()) about->cmdOK_Click();
+        });
+        frmAbout about(from);
+        about.exec();
+    }
+
+    QWidget owner;
+};
+
+TEST_F(AboutWindow, LoadStepsRunInOrderBeforeTheDeviceCountAndTheMusic) {
+    MusicRecorder music(1);
+    bool checked = false;
+    music.onCall = [&](const std::string& call) {
+        auto* about = owner.findChild<frmAbout*>();
+        ASSERT_NE(about, nullptr);
+        if (call == "deviceCount") {
+            EXPECT_EQ(about->windowTitle(), "Acerca de Miravel");
+            EXPECT_EQ(about->lblTitle()->text(), "Miravel v.1.0.22");
+            EXPECT_EQ(about->lblAutor()->text(), "Hecho por Dorvane © " + QString::number(QDate::currentDate().year()));
+            EXPECT_FALSE(about->mask().isEmpty()) << "colour key applied before the device count";
+            EXPECT_EQ(about->bFrame(), 0);
+            EXPECT_EQ(about->iSoundDevices(), 0);
+        } else if (call == "MusicPlay(101, 0, 0)") {
+            EXPECT_EQ(about->iSoundDevices(), 1);
+            // The report is built on activation, after the load.
+            EXPECT_TRUE(about->txtDatos()->text().isEmpty());
+            checked = true;
+        }
+    };
+    frmAbout about(&owner);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(music.calls, (std::vector<std::string>{"deviceCount", "MusicPlay(101, 0, 0)"}));
+    EXPECT_TRUE(about.tmrImg()->isActive());
+    EXPECT_TRUE(about.tmrAbout()->isActive());
+    EXPECT_EQ(about.tmrImg()->interval(), 135);
+    EXPECT_EQ(about.tmrAbout()->interval(), 1000);
+    EXPECT_EQ(about.txtDatoVari()->text().toStdString(), kMemoryPanelDesignText);
+
+    music.onCall = nullptr;
+    EXPECT_EQ(about.picIcon()->pixmap().toImage(), about.windowIcon().pixmap(32, 32).toImage());
+    about.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+    const std::vector<std::string> lines = reportLines(about.txtDatos()->text());
+    ASSERT_EQ(lines.size(), 36u);
+    EXPECT_EQ(lines[12], "Tarjeta de Sonido   : Si");
+    EXPECT_EQ(about.picIcon()->pixmap().toImage(), owner.windowIcon().pixmap(32, 32).toImage());
+    // Centred with whole halves on the primary screen.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(about.x(), (screen.width() - about.width()) / 2);
+    EXPECT_EQ(about.y(), (screen.height() - about.height()) / 2);
+
+    about.cmdOK_Click();
+    EXPECT_EQ(music.calls.back(), "MusicPlay(0, 0, 0)");
+    EXPECT_FALSE(about.tmrImg()->isActive());
+    EXPECT_FALSE(about.tmrAbout()->isActive());
+}
+
+TEST_F(AboutWindow, WithoutASoundDeviceNoMusicIsStartedOrStoppedButTheToggleStillCallsThePlayer) {
+    MusicRecorder music(0);
+    {
+        frmAbout about(&owner);
+        about.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+        EXPECT_EQ(reportLines(about.txtDatos()->text())[12], "Tarjeta de Sonido   : No");
+        EXPECT_EQ(about.cmdSound()->text(), "U");
+        about.cmdSound()->click();
+        EXPECT_EQ(about.cmdSound()->text(), "V");
+        about.cmdSound()->click();
+        EXPECT_EQ(about.cmdSound()->text(), "U");
+        about.cmdOK_Click();
+    }
+    EXPECT_EQ(music.calls, (std::vector<std::string>{"deviceCount", "MusicPause", "MusicResume"}));
+}
+
+TEST_F(AboutWindow, ToggleComparesTheCaptionExactly) {
+    MusicRecorder music(1);
+    frmAbout about(&owner);
+    about.cmdSound()->setText(QStringLiteral("u"));
+    about.cmdSound_Click();
+    EXPECT_EQ(about.cmdSound()->text(), "u");
+    EXPECT_EQ(music.calls, (std::vector<std::string>{"deviceCount", "MusicPlay(101, 0, 0)"}));
+}
+
+TEST_F(AboutWindow, EscapeClosesWhereverTheFocusIsAndEnterPressesTheFocusedButton) {
+    MusicRecorder music(1);
+    auto closesWith = [&](Qt::Key key, auto focusOf) {
+        frmAbout about(&owner);
+        about.show();
+        about.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&about));
+        QWidget* focus = focusOf(about);
+        focus->setFocus();
+        settle();
+        QTest::keyClick(focus, key);
+        settle();
+        const bool closed = !about.isVisible();
+        const QString caption = about.cmdSound()->text();
+        return std::pair{closed, caption};
+    };
+    for (auto focus : std::initializer_list<std::function<QWidget*(frmAbout&)>>{
+             [](frmAbout& a) -> QWidget* { return a.txtDatos(); },
+             [](frmAbout& a) -> QWidget* { return a.txtDatoVari(); },
+             [](frmAbout& a) -> QWidget* { return a.cmdSound(); },
+             [](frmAbout& a) -> QWidget* { return a.cmdCopy(); }}) {
+        EXPECT_TRUE(closesWith(Qt::Key_Escape, focus).first);
+    }
+    EXPECT_TRUE(closesWith(Qt::Key_Return, [](frmAbout& a) -> QWidget* { return a.txtDatos(); }).first);
+    EXPECT_TRUE(closesWith(Qt::Key_Enter, [](frmAbout& a) -> QWidget* { return a.cmdOK(); }).first);
+    // With the sound button focused, Enter presses it and the window stays.
+    const auto [closed, caption] = closesWith(Qt::Key_Return, [](frmAbout& a) -> QWidget* { return a.cmdSound(); });
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(caption, "V");
+    EXPECT_EQ(std::count(music.calls.begin(), music.calls.end(), "MusicPlay(0, 0, 0)"), 7);
+}
+
+TEST_F(AboutWindow, AcercaOpensItModallyOverTheMainWindowAndEveryOpeningStartsAfresh) {
+    MusicRecorder music(1);
+    calculator::frmMain main;
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    int openings = 0;
+    auto onOpen = [&](bool pauseFirst) {
+        QTimer::singleShot(0, [&, pauseFirst] {
+            auto* about = qobject_cast<frmAbout*>(QApplication::activeModalWidget());
+            ASSERT_NE(about, nullptr);
+            ++openings;
+            EXPECT_EQ(about->parentWidget(), &main);
+            EXPECT_TRUE(about->isModal());
+            EXPECT_TRUE(about->windowFlags().testFlag(Qt::FramelessWindowHint));
+            EXPECT_EQ(about->cmdSound()->text(), "U");
+            EXPECT_EQ(about->bFrame(), 0);
+            if (pauseFirst) about->cmdSound_Click();
+            about->cmdOK_Click();
+        });
+    };
+    onOpen(true);
+    main.lblAcerca_Click();
+    onOpen(false);
+    main.lblAcerca_Click();
+    EXPECT_EQ(openings, 2);
+    EXPECT_TRUE(main.findChildren<frmAbout*>().isEmpty()) << "unloaded at every closing";
+    EXPECT_EQ(music.calls, (std::vector<std::string>{"deviceCount", "MusicPlay(101, 0, 0)", "MusicPause",
+                                                     "MusicPlay(0, 0, 0)", "deviceCount", "MusicPlay(101, 0, 0)",
+                                                     "MusicPlay(0, 0, 0)"}));
+}
+
+TEST_F(AboutWindow, CopyPutsThePanelALineBreakAndTheReportOnTheClipboard) {
+    MusicRecorder music(0);
+    openModally(&owner, [](frmAbout& about) {
+        about.cmdCopy()->click();
+        const std::string expected = std::string(kMemoryPanelDesignText) + "\r\n" +
+                                     about.txtDatos()->text().toStdString();
+        EXPECT_EQ(platform::clipboardText(), expected);
+        EXPECT_TRUE(platform::clipboardText().starts_with(
+            "Memoria Fis. Total  :\r\nPorc. Memoria Libre :\r\nMemoria Fis. Disp.  :\r\nTiempo PC Encendida :\r\n"
+            "\r\nNombre de PC        : "));
+        EXPECT_EQ(about.focusWidget(), about.txtDatoVari());
+
+        // After a tick the panel's four lines come first.
+        about.tmrAbout_Timer();
+        about.cmdCopy_Click();
+        const std::string copied = platform::clipboardText();
+        EXPECT_TRUE(copied.starts_with("Memoria Fis. Total  : ")) << copied;
+        EXPECT_NE(copied.find(" Minutos\r\nNombre de PC        : "), std::string::npos) << copied;
+    });
+}
+
+TEST_F(AboutWindow, TorchesShowTheSameFrameZeroToFiveAndRoundAndTheMaskFollows) {
+    MusicRecorder music(0);
+    frmAbout about(&owner);
+    about.tmrImg()->stop();
+    about.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+    std::vector<int> shown;
+    QRegion previousMask;
+    for (int step = 0; step < 14; ++step) {
+        about.tmrImg_Timer();
+        const QImage left = about.AntoIz()->pixmap().toImage();
+        EXPECT_EQ(left, about.AntoDe()->pixmap().toImage());
+        for (int frame = 0; frame < kTorchFrames; ++frame) {
+            if (left == about.Anto(frame)->pixmap().toImage()) shown.push_back(frame);
+        }
+        EXPECT_EQ(about.bFrame(), shown.back() + 1);
+        EXPECT_EQ(about.mask(), platform::colourKeyRegion(about.grab().toImage())) << "step " << step;
+        if (step > 0) {
+            EXPECT_NE(about.mask(), previousMask) << "the flames change the see-through shape";
+        }
+        previousMask = about.mask();
+    }
+    EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 0, 1}));
+    for (int frame = 0; frame < kTorchFrames; ++frame) {
+        const QImage picture = about.Anto(frame)->pixmap().toImage();
+        EXPECT_EQ(picture.size(), QSize(65, 128));
+        EXPECT_TRUE(picture.hasAlphaChannel());
+        EXPECT_LT(about.Anto(frame)->y(), 0 + 6720 / 15 + 1);
+        EXPECT_GE(about.Anto(frame)->y(), about.height()) << "held below the bottom edge";
+    }
+}
+
+TEST_F(AboutWindow, ControlsSitAtTheirDesignPositionsWithTheirTips) {
+    MusicRecorder music(0);
+    frmAbout about(&owner);
+    EXPECT_EQ(about.size(), QSize(601, 361));
+    EXPECT_TRUE(about.windowFlags().testFlag(Qt::FramelessWindowHint));
+    struct Row {
+        QWidget* control;
+        QRect design;
+        QString tip;
+    };
+    const Row rows[] = {
+        {about.picIcon(), twipsRect(1995, 720, 540, 540), "Icono"},
+        {about.lblAutor(), twipsRect(2715, 840, 3765, 225), ""},
+        {about.cmdSound(), twipsRect(6360, 720, 540, 540), "Música"},
+        {about.fraAbout(), twipsRect(1875, 1320, 5175, 87), ""},
+        {about.imgCorreo(), twipsRect(1920, 1560, 480, 480), "Email"},
+        {about.imgDonar(), twipsRect(2797, 1560, 690, 420), "Donar"},
+        {about.imgCC(), twipsRect(3884, 1560, 1320, 465), "Creative Commons"},
+        {about.imgWin(), twipsRect(5601, 1560, 480, 480), "Windows"},
+        {about.imgWeb(), twipsRect(6480, 1560, 480, 480), "Web"},
+        {about.txtDatoVari(), twipsRect(1875, 2160, 5175, 975), ""},
+        {about.cmdCopy(), twipsRect(6634, 2160, 420, 570), "Copiar"},
+        {about.txtDatos(), twipsRect(1875, 3120, 5175, 1335), ""},
+        {about.cmdOK(), twipsRect(4020, 4590, 900, 450), "Aceptar"},
+        {about.AntoIz(), twipsRect(0, 480, 975, 1920), ""},
+        {about.AntoDe(), twipsRect(7920, 480, 975, 1920), ""},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(row.control->geometry(), row.design) << row.tip.toStdString();
+        EXPECT_EQ(row.control->toolTip(), row.tip);
+    }
+    EXPECT_EQ(about.lblTitle()->pos(), twipsRect(1875, 240, 0, 0).topLeft());
+    // Link images: the pictures at their sizes and the pointing hand.
+    for (platform::ClickableLabel* link : {about.imgCorreo(), about.imgDonar(), about.imgCC(), about.imgWin(), about.imgWeb()}) {
+        EXPECT_EQ(link->pixmap().size(), link->size());
+        EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+    }
+    EXPECT_TRUE(about.cmdOK()->isDefault());
+    EXPECT_EQ(about.cmdOK()->text(), "a");
+    EXPECT_EQ(about.cmdCopy()->text(), "4");
+    EXPECT_EQ(about.txtDatos()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_TRUE(about.txtDatos()->isReadOnly());
+    EXPECT_TRUE(about.txtDatoVari()->isReadOnly());
+    EXPECT_EQ(about.txtDatos()->palette().color(QPalette::Base), QColor(255, 255, 225));
+    EXPECT_EQ(about.txtDatos()->palette().color(QPalette::Text), QColor(0, 64, 0));
+    EXPECT_EQ(about.picIcon()->palette().color(QPalette::Window), QColor(255, 204, 0));
+}
+
+TEST_F(AboutWindow, SeeThroughWhereMagentaAndTheGrillesAreCut) {
+    MusicRecorder music(0);
+    frmAbout about(&owner);
+    about.tmrImg()->stop();
+    about.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+    // Until the first animation step the torch boxes hold no picture.
+    EXPECT_FALSE(about.mask().contains(twipsRect(0, 480, 975, 1920).center()));
+    about.tmrImg_Timer();
+    const QRegion shape = about.mask();
+    EXPECT_FALSE(shape.contains(QPoint(2, 2))) << "corner outside the panels";
+    EXPECT_FALSE(shape.contains(QPoint(70, 300))) << "beside the panels, below the torch";
+    EXPECT_TRUE(shape.contains(twipsRect(1170, 120, 6615, 5175).center())) << "the blue panel";
+    EXPECT_TRUE(shape.contains(QPoint(76, 180))) << "the yellow rim";
+    EXPECT_TRUE(shape.contains(twipsRect(0, 480, 975, 1920).center() + QPoint(0, 40))) << "the left torch's handle";
+    // A grille lets the desktop through between its hatch lines, not on them.
+    const QRect grille = twipsRect(1275, 1440, 495, 3015).adjusted(3, 10, -3, -10);
+    int cut = 0, kept = 0;
+    for (int y = grille.top(); y <= grille.bottom(); ++y) {
+        for (int x = grille.left(); x <= grille.right(); ++x) (shape.contains(QPoint(x, y)) ? kept : cut)++;
+    }
+    EXPECT_GT(cut, kept);
+    EXPECT_GT(kept, 0);
+}
+
+TEST_F(AboutWindow, PressesOnThePanelsAndTheirLabelsMoveTheWindowButNotOnTextsButtonsOrLinks) {
+    MusicRecorder music(0);
+    testing::ShellOpenRecorder shell;
+    AboutBoxRecorder box;
+    frmAbout about(&owner);
+    about.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+    auto moves = [&](QWidget* target, QPoint local, Qt::MouseButton button) {
+        const QPoint start = about.pos();
+        const QPoint global = target->mapToGlobal(local);
+        QCursor::setPos(global);
+        QTest::mousePress(target, button, Qt::NoModifier, local);
+        QMouseEvent move(QEvent::MouseMove, about.mapFromGlobal(global + QPoint(15, 25)), global + QPoint(15, 25),
+                         Qt::NoButton, button, Qt::NoModifier);
+        QApplication::sendEvent(&about, &move);
+        const bool moved = about.pos() == start + QPoint(15, 25);
+        QTest::mouseRelease(target, button, Qt::NoModifier, local);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        about.move(start);
+        return moved;
+    };
+    const QPoint bluePanel = twipsRect(4000, 4200, 0, 0).topLeft();
+    EXPECT_TRUE(moves(&about, bluePanel, Qt::LeftButton));
+    EXPECT_TRUE(moves(&about, QPoint(300, 6), Qt::LeftButton)) << "yellow rim";
+    EXPECT_TRUE(moves(&about, bluePanel, Qt::RightButton)) << "any button";
+    for (QWidget* handle : std::initializer_list<QWidget*>{about.AntoIz(), about.AntoDe(), about.fraAbout(),
+                                                           about.lblAutor(), about.lblTitle(), about.picIcon()}) {
+        EXPECT_TRUE(moves(handle, QPoint(2, 2), Qt::LeftButton)) << handle->metaObject()->className();
+    }
+    for (QWidget* fixed : std::initializer_list<QWidget*>{about.txtDatos()->viewport(), about.txtDatoVari()->viewport(),
+                                                          about.cmdOK(), about.cmdSound(), about.cmdCopy(),
+                                                          about.imgCC(), about.imgCorreo(), about.imgDonar(),
+                                                          about.imgWeb(), about.imgWin()}) {
+        EXPECT_FALSE(moves(fixed, QPoint(5, 5), Qt::LeftButton)) << fixed->metaObject()->className();
+    }
+}
+
+TEST_F(AboutWindow, LinksOpenTheirPagesTheMailLinkAndTheSystemAboutBox) {
+    MusicRecorder music(0);
+    testing::ShellOpenRecorder shell;
+    AboutBoxRecorder box;
+    frmAbout about(&owner);
+    about.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+    for (platform::ClickableLabel* link : {about.imgCC(), about.imgDonar(), about.imgWeb(), about.imgCorreo(), about.imgWin()}) {
+        QTest::mouseClick(link, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    }
+    const std::string program = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toStdString();
+    EXPECT_EQ(shell.opened,
+              (std::vector<std::string>{
+                  "https://creativecommons.org/licenses/by-nc-nd/4.0/deed.es",
+                  "http://www.miravel.net/Donar.htm",
+                  "http://www.miravel.net/Miravel.htm",
+                  "mailto:contacto@miravel.net?Subject=Acerca del software " + program +
+                      "&body=Estimado Dorvane, le envío este Email para felicitarlo por tan grandioso software, y "
+                      "además para expresarle el siguiente comentario: ",
+              }));
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_EQ(box.shown[0].owner, &about);
+    EXPECT_EQ(box.shown[0].title, "Miravel");
+    EXPECT_EQ(box.shown[0].text,
+              "Dorvane® " + std::to_string(QDate::currentDate().year()) + "\r\nDiseño y programación: Dorvane");
+    EXPECT_TRUE(box.shown[0].hasIcon);
+    EXPECT_TRUE(about.isVisible());
+}
+
+TEST(MailLink, ReachesTheMailProgramWithBlanksAndAccentsIntact) {
+    // What the shell open hands on: every blank and accented letter encoded,
+    // the trailing blank kept, and the fields decoding back to the exact texts.
+    const QUrl url(QString::fromStdString(mailLink("miravel")), QUrl::TolerantMode);
+    ASSERT_TRUE(url.isValid());
+    EXPECT_EQ(url.toEncoded().toStdString(),
+              "mailto:contacto@miravel.net?Subject=Acerca%20del%20software%20miravel&body=Estimado%20Dorvane,"
+              "%20le%20env%C3%ADo%20este%20Email%20para%20felicitarlo%20por%20tan%20grandioso%20software,%20y%20"
+              "adem%C3%A1s%20para%20expresarle%20el%20siguiente%20comentario:%20");
+    EXPECT_EQ(url.query(QUrl::FullyDecoded).toStdString(),
+              "Subject=Acerca del software miravel&body=Estimado Dorvane, le envío este Email para felicitarlo por "
+              "tan grandioso software, y además para expresarle el siguiente comentario: ");
+}
+
+TEST(SymbolButtons, ShowOurIconsWhileTheCaptionsKeepTheirValues) {
+    QWidget parent;
+    SymbolButton button(QStringLiteral("U"), QStringLiteral("Webdings"), 20.25, &parent);
+    EXPECT_EQ(button.text(), "U");
+    if (button.drawsSymbolFont()) GTEST_SKIP() << "Webdings is installed here";
+    button.resize(36, 36);
+    button.setIconSize(QSize(24, 24));
+    const QImage bare = button.grab().toImage();
+    button.setSymbolIcon(QStringLiteral("U"), QIcon(QPixmap(24, 24)));
+    EXPECT_NE(button.grab().toImage(), bare) << "the icon is drawn";
+    button.setText(QStringLiteral("V"));
+    EXPECT_EQ(button.grab().toImage(), bare) << "no icon for V, and never the caption's letter";
+}
+
+}  // namespace
+}  // namespace miravel::about

@@ -1,0 +1,256 @@
+#include "allocation_counter.h"
+#include "player_test_support.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace miravel::music {
+namespace {
+
+using testing::eventually;
+using testing::kSamplesInRing;
+using testing::kSamplesPerBlock;
+using testing::ScopedEnvironment;
+using testing::expectRenderAt;
+using testing::ringStart;
+
+constexpr std::uintptr_t kThemeResource = testing::kThemeResource;
+
+class PlayerTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        MusicPlay(0, 0, 0);
+        EXPECT_TRUE(testing::holdsNothing());
+    }
+
+    ScopedEnvironment driver_{"SDL_AUDIODRIVER", "dummy"};
+    const std::vector<std::uint8_t> theme_ = testing::themeModule();
+};
+
+TEST_F(PlayerTest, WhatReachesTheDeviceIsTheOfflineRender) {
+    const auto heard = testing::heardOnDisk("render", [&](const auto&) {
+        ASSERT_NE(MusicPlay(testing::memorySource(theme_), theme_.size(), MUSIC_SOURCE_MEMORY), 0u);
+        ASSERT_TRUE(eventually([] { return MusicElapsedMs() >= 1'500; }));
+    });
+    const std::size_t start = ringStart(heard);
+    ASSERT_GE(heard.size(), start + kSamplesInRing) << "the device played at least the pre-filled ring";
+    const auto rendered = testing::offlineRender(theme_, 0, kUnityMasterLevel, heard.size() / kSamplesPerBlock);
+    expectRenderAt(heard, start, rendered);
+}
+
+TEST_F(PlayerTest, NothingAllocatesWhileASongPlays) {
+    ASSERT_NE(MusicPlay(kThemeResource, 0, 0), 0u);
+    ASSERT_TRUE(eventually([] { return MusicElapsedMs() >= 500; }));
+    const std::uint64_t before = testing::allocationCount();
+    // Two seconds of song: about 90 blocks mixed on the mixing thread, with
+    // pauses, a seek and a level change from this one.
+    MusicPause();
+    MusicResume();
+    MusicSeekOrder(2);
+    MusicSetMasterLevel(25);
+    ASSERT_TRUE(eventually([] { return MusicElapsedMs() >= 2'500; }));
+    EXPECT_EQ(testing::allocationCount(), before);
+}
+
+TEST_F(PlayerTest, StartPausedPlaysSilenceUntilResumedThenTheSongFromItsStart) {
+    const auto heard = testing::heardOnDisk("paused", [&](const auto& path) {
+        ASSERT_NE(MusicPlay(kThemeResource, 0, MUSIC_START_PAUSED), 0u);
+        EXPECT_EQ(MusicElapsedMs(), 0u);
+        // Wait until the device has played beyond the 16 pre-filled blocks.
+        ASSERT_TRUE(eventually([&] { return testing::fileSize(path) >= (kSamplesInRing + 4 * kSamplesPerBlock) * 2; }));
+        EXPECT_EQ(MusicElapsedMs(), 0u) << "a paused song does not advance";
+        EXPECT_EQ(MusicLevels(), 0u);
+        EXPECT_EQ(MusicPosition(), 0u);
+        MusicResume();
+        ASSERT_TRUE(eventually([] { return MusicElapsedMs() >= 800; }));
+    });
+    // The song starts at a block boundary, at its very first frame, after at
+    // least the 16 silent blocks of the ring.
+    const std::size_t songStart = ringStart(heard);
+    ASSERT_LT(songStart, heard.size());
+    EXPECT_GE(songStart, kSamplesInRing + 2 * kSamplesPerBlock);
+    const auto rendered = testing::offlineRender(theme_, 0, kUnityMasterLevel, heard.size() / kSamplesPerBlock);
+    expectRenderAt(heard, songStart, rendered);
+}
+
+TEST_F(PlayerTest, StopWithSourceZeroIsHarmlessWhenIdleAndStopsAPlayingSong) {
+    const std::size_t idleThreads = testing::threadCount();
+    MusicPlay(0, 0, 0);
+    EXPECT_TRUE(testing::holdsNothing());
+    EXPECT_TRUE(testing::reportsNothing());
+
+    ASSERT_NE(MusicPlay(kThemeResource, 0, 0), 0u);
+    EXPECT_STREQ(MusicTitle(), "Miravel - tema      ");
+    ASSERT_TRUE(eventually([] { return MusicLevels() != 0 && MusicPosition() != 0 && MusicElapsedMs() > 500; }));
+    const auto holdings = playerHoldings();
+    EXPECT_TRUE(holdings.mixingThread && holdings.device && holdings.song);
+
+    MusicPlay(0, 0, 0);
+    EXPECT_TRUE(testing::holdsNothing());
+    EXPECT_TRUE(testing::reportsNothing());
+    EXPECT_EQ(testing::threadCount(), idleThreads) << "the mixing thread and the device's thread are gone";
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "the audio system is released with the device";
+}
+
+TEST_F(PlayerTest, AStartWhilePlayingStopsTheOldSongFirst) {
+    ASSERT_NE(MusicPlay(kThemeResource, 0, 0), 0u);
+    const std::size_t playingThreads = testing::threadCount();
+    ASSERT_TRUE(eventually([] { return MusicElapsedMs() >= 2'000; }));
+    const std::uint32_t oldElapsed = MusicElapsedMs();
+
+    ASSERT_NE(MusicPlay(testing::memorySource(theme_), theme_.size(), MUSIC_SOURCE_MEMORY), 0u);
+    EXPECT_LT(MusicElapsedMs(), oldElapsed) << "the new song starts from its beginning";
+    EXPECT_EQ(testing::threadCount(), playingThreads) << "no thread of the old song is left";
+    EXPECT_STREQ(MusicTitle(), "Miravel - tema      ");
+    ASSERT_TRUE(eventually([&] { return MusicElapsedMs() > 600; }));
+}
+
+TEST_F(PlayerTest, APauseDoesNotOutliveItsSong) {
+    // Paused while playing, stopped, started again without the flag: it plays.
+    ASSERT_NE(MusicPlay(kThemeResource, 0, 0), 0u);
+    MusicPause();
+    MusicPlay(0, 0, 0);
+    ASSERT_NE(MusicPlay(kThemeResource, 0, 0), 0u);
+    const std::uint32_t prefilled = MusicElapsedMs();
+    EXPECT_GT(prefilled, 0u) << "the pre-fill mixed the song";
+    EXPECT_TRUE(eventually([&] { return MusicElapsedMs() > prefilled; }));
+
+    // Started paused, stopped, started again without the flag: it plays too.
+    ASSERT_NE(MusicPlay(kThemeResource, 0, MUSIC_START_PAUSED), 0u);
+    EXPECT_EQ(MusicElapsedMs(), 0u);
+    MusicPlay(0, 0, 0);
+    ASSERT_NE(MusicPlay(kThemeResource, 0, 0), 0u);
+    EXPECT_GT(MusicElapsedMs(), 0u);
+
+    // Pausing and resuming while idle only sets the flag for nobody.
+    MusicPlay(0, 0, 0);
+    MusicPause();
+    MusicResume();
+    EXPECT_TRUE(testing::holdsNothing());
+}
+
+TEST_F(PlayerTest, PauseFreezesTheSongAndResumeGoesOnFromThere) {
+    ASSERT_NE(MusicPlay(kThemeResource, 0, 0), 0u);
+    ASSERT_TRUE(eventually([] { return MusicElapsedMs() >= 700; }));
+    MusicPause();
+    // Blocks mixed before the pause still play; once the ring is all paused
+    // blocks the heard levels fall to silence and the song stands still.
+    ASSERT_TRUE(eventually([] { return MusicLevels() == 0; }));
+    const std::uint32_t frozenElapsed = MusicElapsedMs();
+    const std::uint32_t frozenPosition = MusicPosition();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(MusicElapsedMs(), frozenElapsed);
+    EXPECT_EQ(MusicPosition(), frozenPosition);
+    MusicResume();
+    EXPECT_TRUE(eventually([&] { return MusicElapsedMs() > frozenElapsed; }));
+}
+
+TEST_F(PlayerTest, SeekTakesTheOrderPositionFromTheLowerSixteenBits) {
+    ASSERT_NE(MusicPlay(kThemeResource, 0, 0), 0u);
+    MusicSeekOrder(3);
+    EXPECT_TRUE(eventually([] { return MusicPosition() >> 16 == 3; }));
+    MusicSeekOrder(0x1'0002);
+    EXPECT_TRUE(eventually([] { return MusicPosition() >> 16 == 2; }));
+    MusicPlay(0, 0, 0);
+    MusicSeekOrder(1);  // nothing to seek while idle
+    EXPECT_TRUE(testing::reportsNothing());
+}
+
+TEST_F(PlayerTest, UnderNoLoopTheWholeSongIsHeardThenThePlayerFallsSilentAndLetsGo) {
+    // 4 rows (22 1/2 blocks) and 2 rows, shorter than the 16 pre-filled blocks.
+    for (const std::uint16_t rows : {4, 2}) {
+        SCOPED_TRACE(std::to_string(rows) + " rows");
+        const auto module = testing::writeXm(testing::busySong(2, rows));
+        const auto heard = testing::heardOnDisk("no-loop", [&](const auto&) {
+            ASSERT_NE(MusicPlay(testing::memorySource(module), module.size(), MUSIC_SOURCE_MEMORY | MUSIC_NO_LOOP), 0u);
+            ASSERT_TRUE(eventually([] { return !playerHoldings().device; }));
+            EXPECT_TRUE(testing::reportsNothing());
+            // The ended thread and the song's memory wait for the next call.
+            EXPECT_TRUE(playerHoldings().mixingThread);
+            EXPECT_TRUE(playerHoldings().song);
+        });
+        EXPECT_TRUE(testing::holdsNothing());
+        const auto rendered = testing::offlineRender(module, MUSIC_NO_LOOP, kUnityMasterLevel, 1'000);
+        ASSERT_LT(rendered.size(), 1'000 * kSamplesPerBlock) << "the offline render ended";
+        testing::expectHeardIsRender(heard, rendered);
+        const std::size_t songEnd = ringStart(heard) + rendered.size();
+        ASSERT_GE(heard.size(), songEnd) << "the song's last block was heard";
+        EXPECT_TRUE(std::all_of(heard.begin() + static_cast<std::ptrdiff_t>(songEnd), heard.end(),
+                                [](std::int16_t sample) { return sample == 0; }))
+            << "nothing but silence after the song's end";
+    }
+}
+
+TEST_F(PlayerTest, AStartRightAfterASongEndedUnderNoLoopPlays) {
+    const auto module = testing::writeXm(testing::busySong(2, 2));
+    ASSERT_NE(MusicPlay(testing::memorySource(module), module.size(), MUSIC_SOURCE_MEMORY | MUSIC_NO_LOOP), 0u);
+    ASSERT_TRUE(eventually([] { return !playerHoldings().device; }));
+    ASSERT_NE(MusicPlay(kThemeResource, 0, 0), 0u);
+    EXPECT_TRUE(eventually([] { return MusicElapsedMs() > 500; }));
+}
+
+TEST_F(PlayerTest, AProgramThatExitsWhilePlayingEndsCleanly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            MusicPlay(kThemeResource, 0, 0);
+            std::exit(MusicElapsedMs() > 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+struct FailedStart {
+    const char* what;
+    std::uintptr_t source;
+    std::uintptr_t sizeOrModule;
+    std::uint32_t flags;
+    const char* audioDriver = "dummy";
+};
+
+TEST_F(PlayerTest, EveryFailedStartReturnsZeroAndLeavesNothingOpen) {
+    const std::vector<std::uint8_t> rejected(400, 0);  // song length 0
+    const std::string missingFile = "/nonexistent/miravel/theme.xm";
+    const std::size_t idleThreads = testing::threadCount();
+    const FailedStart cases[] = {
+        {"rejected module", testing::memorySource(rejected), rejected.size(), MUSIC_SOURCE_MEMORY},
+        {"missing file", reinterpret_cast<std::uintptr_t>(missingFile.c_str()), 0, MUSIC_SOURCE_FILE},
+        {"missing resource", 999, 0, 0},
+        {"resource of another module", kThemeResource, 0x1234, 0},
+        {"empty memory block", testing::memorySource(theme_), 0, MUSIC_SOURCE_MEMORY},
+        {"no sound device", kThemeResource, 0, 0, "no-such-driver"},
+    };
+    for (const bool whilePlaying : {false, true}) {
+        for (const auto& start : cases) {
+            SCOPED_TRACE(std::string(start.what) + (whilePlaying ? " while playing" : " while idle"));
+            if (whilePlaying) {
+                ASSERT_NE(MusicPlay(kThemeResource, 0, 0), 0u);
+            }
+            ScopedEnvironment driver("SDL_AUDIODRIVER", start.audioDriver);
+            EXPECT_EQ(MusicPlay(start.source, start.sizeOrModule, start.flags), 0u);
+            EXPECT_TRUE(testing::holdsNothing());
+            EXPECT_TRUE(testing::reportsNothing());
+            EXPECT_EQ(testing::threadCount(), idleThreads);
+            EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+        }
+    }
+}
+
+TEST_F(PlayerTest, PlaysAModuleFromAFile) {
+    testing::TemporaryFile file("theme.xm");
+    {
+        std::ofstream out(file.path(), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(theme_.data()), static_cast<std::streamsize>(theme_.size()));
+    }
+    const std::string path = file.path().string();
+    ASSERT_NE(MusicPlay(reinterpret_cast<std::uintptr_t>(path.c_str()), 0, MUSIC_SOURCE_FILE), 0u);
+    EXPECT_STREQ(MusicTitle(), "Miravel - tema      ");
+    // Memory wins when both source bits are set.
+    ASSERT_NE(MusicPlay(testing::memorySource(theme_), theme_.size(), MUSIC_SOURCE_MEMORY | MUSIC_SOURCE_FILE), 0u);
+    EXPECT_TRUE(eventually([] { return MusicElapsedMs() > 500; }));
+}
+
+}  // namespace
+}  // namespace miravel::music

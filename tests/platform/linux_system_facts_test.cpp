@@ -1,0 +1,265 @@
+#include "platform/linux_system_facts.h"
+#include "platform/memory_status.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace miravel::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A computer laid out under a temporary folder: /proc, /sys and /etc files.
+class FakeComputer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() /
+                ("miravel-facts-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    void write(const std::string& file, const std::string& content) {
+        const fs::path path = root_ / fs::path(file).relative_path();
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << content;
+    }
+    void folder(const std::string& path) { fs::create_directories(root_ / fs::path(path).relative_path()); }
+
+    LinuxFactSources sources(Environment environment = {}) {
+        HostIdentity host;
+        host.nodeName = "portatil";
+        host.kernelName = "Linux";
+        host.kernelRelease = "6.1.76-1-amd64";
+        host.machine = "x86_64";
+        host.loginName = "dorvane";
+        host.homeFolder = "/home/dorvane";
+        host.tempFolder = "/tmp";
+        host.processors = 4;
+        return {root_, std::move(environment), host};
+    }
+
+    std::string value(const SystemFacts& facts, const std::string& name) {
+        for (const auto& [variable, text] : facts.environment) {
+            if (variable == name) return text;
+        }
+        return "<unset>";
+    }
+
+    fs::path root_;
+};
+
+const char* kCpuInfo =
+    "processor\t: 0\n"
+    "vendor_id\t: GenuineIntel\n"
+    "cpu family\t: 6\n"
+    "model\t\t: 158\n"
+    "model name\t: Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz\n"
+    "stepping\t: 10\n"
+    "\n"
+    "processor\t: 1\n"
+    "model name\t: Another\n";
+
+TEST_F(FakeComputer, UnsetVariablesComeFromTheirLinuxSources) {
+    write("/proc/cpuinfo", kCpuInfo);
+    write("/etc/resolv.conf", "# resolver\nsearch lan\ndomain casa.example\nnameserver 127.0.0.53\n");
+    const SystemFacts facts = linuxSystemFacts(sources({{"PATH", "/usr/bin"}, {"Temp", "/var/tmp"}}));
+    EXPECT_EQ(value(facts, "ComputerName"), "portatil");
+    EXPECT_EQ(value(facts, "UserName"), "dorvane");
+    EXPECT_EQ(value(facts, "UserDomain"), "casa.example");
+    EXPECT_EQ(value(facts, "OS"), "Linux");
+    EXPECT_EQ(value(facts, "PROCESSOR_ARCHITECTURE"), "x86_64");
+    EXPECT_EQ(value(facts, "PROCESSOR_IDENTIFIER"), "x86_64 Family 6 Model 158 Stepping 10, GenuineIntel");
+    EXPECT_EQ(value(facts, "PROCESSOR_LEVEL"), "6");
+    EXPECT_EQ(value(facts, "PROCESSOR_REVISION"), "9e0a");
+    EXPECT_EQ(value(facts, "NUMBER_OF_PROCESSORS"), "4");
+    EXPECT_EQ(value(facts, "UserProfile"), "/home/dorvane");
+    EXPECT_EQ(value(facts, "Tmp"), "/tmp");
+    // A set variable wins, whatever the case of its name, and gets no fallback.
+    EXPECT_EQ(value(facts, "Temp"), "/var/tmp");
+    EXPECT_EQ(value(facts, "PATH"), "/usr/bin");
+    // No Linux source: left unset, so the report shows the label alone.
+    EXPECT_EQ(value(facts, "SystemRoot"), "<unset>");
+    EXPECT_EQ(value(facts, "WinDir"), "<unset>");
+    EXPECT_EQ(value(facts, "ProgramFiles"), "<unset>");
+    EXPECT_EQ(facts.processorName, "Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz");
+    EXPECT_EQ(facts.systemDriveRoot, "/");
+    EXPECT_EQ(facts.directXRegistryVersion, "");
+}
+
+TEST_F(FakeComputer, DnsDomainFromTheHostNameFirstAndNothingWithoutASource) {
+    LinuxFactSources withDot = sources();
+    withDot.host.nodeName = "pc.oficina.example";
+    EXPECT_EQ(value(linuxSystemFacts(withDot), "UserDomain"), "oficina.example");
+    EXPECT_EQ(value(linuxSystemFacts(sources()), "UserDomain"), "<unset>");
+    EXPECT_EQ(value(linuxSystemFacts(sources()), "PROCESSOR_IDENTIFIER"), "<unset>");
+    EXPECT_EQ(linuxSystemFacts(sources()).processorName, "");
+}
+
+TEST_F(FakeComputer, SystemDriveVariableKeepsItsBackslashForm) {
+    EXPECT_EQ(linuxSystemFacts(sources({{"systemdrive", "C:"}})).systemDriveRoot, "C:\\");
+}
+
+TEST_F(FakeComputer, VersionFromTheKernelAndNameFromOsRelease) {
+    write("/etc/os-release", "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nID=debian\n");
+    const SystemFacts facts = linuxSystemFacts(sources());
+    EXPECT_EQ(facts.versionWord, 6u | (1u << 8) | (76u << 16));
+    EXPECT_EQ(facts.systemName, "Debian GNU/Linux 12 (bookworm)");
+
+    LinuxFactSources other = sources();
+    other.host.kernelRelease = "5.15.0-91-generic";
+    fs::remove(root_ / "etc/os-release");
+    write("/usr/lib/os-release", "NAME=Ubuntu\nVERSION='22.04.3 LTS (Jammy Jellyfish)'\n");
+    const SystemFacts ubuntu = linuxSystemFacts(other);
+    EXPECT_EQ(ubuntu.versionWord, 5u | (15u << 8));
+    EXPECT_EQ(ubuntu.systemName, "Ubuntu 22.04.3 LTS (Jammy Jellyfish)");
+
+    fs::remove(root_ / "usr/lib/os-release");
+    EXPECT_EQ(linuxSystemFacts(other).systemName, "");
+}
+
+TEST_F(FakeComputer, DrivesByKindSortedWithPseudoFilesystemsAndFilesLeftOut) {
+    write("/proc/self/mounts",
+          "proc /proc proc rw 0 0\n"
+          "sysfs /sys sysfs rw 0 0\n"
+          "devtmpfs /dev devtmpfs rw 0 0\n"
+          "/dev/nvme0n1p2 / ext4 rw 0 0\n"
+          "tmpfs /run tmpfs rw 0 0\n"
+          "/dev/nvme0n1p1 /boot/efi vfat rw 0 0\n"
+          "/dev/sdb1 /media/dorvane/USB\\040KEY vfat rw 0 0\n"
+          "/dev/sr0 /media/cdrom iso9660 ro 0 0\n"
+          "nas:/export /mnt/nas nfs4 rw 0 0\n"
+          "//srv/share /mnt/share cifs rw 0 0\n"
+          "cgroup2 /sys/fs/cgroup cgroup2 rw 0 0\n"
+          "/dev/nvme0n1p2 /etc/hosts ext4 rw 0 0\n"
+          "/dev/loop3 /snap/core/1 squashfs ro 0 0\n"
+          "tmpfs /mnt/nas tmpfs rw 0 0\n"
+          "tmpfs /dev/shm tmpfs rw 0 0\n"
+          "tmpfs /sys/fs/cgroup tmpfs rw 0 0\n");
+    for (const char* path : {"/proc", "/sys/fs/cgroup", "/dev", "/run", "/boot/efi", "/media/dorvane/USB KEY",
+                             "/media/cdrom", "/mnt/nas", "/mnt/share", "/dev/shm", "/snap/core/1", "/sys/block/nvme0n1/nvme0n1p2",
+                             "/sys/block/nvme0n1/nvme0n1p1", "/sys/block/sdb/sdb1"}) {
+        folder(path);
+    }
+    write("/etc/hosts", "127.0.0.1 localhost\n");
+    write("/sys/block/nvme0n1/removable", "0\n");
+    write("/sys/block/sdb/removable", "1\n");
+    const std::vector<Drive> expected = {
+        {"/", DriveType::Fixed},
+        {"/boot/efi", DriveType::Fixed},
+        {"/media/cdrom", DriveType::CdRom},
+        {"/media/dorvane/USB KEY", DriveType::Removable},
+        {"/mnt/nas", DriveType::RamDisk},  // the later mount hides the share
+        {"/mnt/share", DriveType::Remote},
+        {"/run", DriveType::RamDisk},
+    };
+    const std::vector<Drive> drives = mountedDrives(root_);
+    ASSERT_EQ(drives.size(), expected.size());
+    for (std::size_t i = 0; i < drives.size(); ++i) {
+        EXPECT_EQ(drives[i].root, expected[i].root);
+        EXPECT_EQ(drives[i].type, expected[i].type) << drives[i].root;
+    }
+}
+
+TEST_F(FakeComputer, BoardFromDmiAndNoneWithoutIt) {
+    EXPECT_TRUE(linuxSystemFacts(sources()).boards.empty());
+    write("/sys/class/dmi/id/board_vendor", "ASUSTeK COMPUTER INC.\n");
+    write("/sys/class/dmi/id/board_name", "PRIME B450M-A\n");
+    const SystemFacts facts = linuxSystemFacts(sources());
+    ASSERT_EQ(facts.boards.size(), 1u);
+    EXPECT_EQ(facts.boards[0].manufacturer, "ASUSTeK COMPUTER INC.");
+    EXPECT_EQ(facts.boards[0].product, "PRIME B450M-A");
+}
+
+struct PowerCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::uint8_t acLine;
+    std::uint8_t battery;
+};
+
+TEST_F(FakeComputer, PowerSuppliesMapOntoTheStatusBytes) {
+    const PowerCase cases[] = {
+        {"desktop without supplies", {}, kPowerStatusUnknown, kNoSystemBattery},
+        {"plugged, high, full",
+         {{"AC/type", "Mains"}, {"AC/online", "1"}, {"BAT0/type", "Battery"}, {"BAT0/capacity", "100"},
+          {"BAT0/status", "Full"}},
+         1, kBatteryHigh},
+        {"unplugged, low",
+         {{"AC/type", "Mains"}, {"AC/online", "0"}, {"BAT0/type", "Battery"}, {"BAT0/capacity", "20"},
+          {"BAT0/status", "Discharging"}},
+         0, kBatteryLow},
+        {"critical", {{"BAT0/type", "Battery"}, {"BAT0/capacity", "4"}}, kPowerStatusUnknown, kBatteryCritical},
+        {"middle and charging",
+         {{"BAT0/type", "Battery"}, {"BAT0/capacity", "50"}, {"BAT0/status", "Charging"}},
+         kPowerStatusUnknown, kBatteryCharging},
+        {"high and charging",
+         {{"BAT0/type", "Battery"}, {"BAT0/capacity", "80"}, {"BAT0/status", "Charging"}},
+         kPowerStatusUnknown, kBatteryHigh | kBatteryCharging},
+        {"energy figures",
+         {{"BAT1/type", "Battery"}, {"BAT1/energy_now", "10"}, {"BAT1/energy_full", "40"}},
+         kPowerStatusUnknown, kBatteryLow},
+        {"no figures", {{"BAT0/type", "Battery"}}, kPowerStatusUnknown, kPowerStatusUnknown},
+        {"a mouse's battery is not the system's",
+         {{"hid-mouse/type", "Battery"}, {"hid-mouse/scope", "Device"}, {"hid-mouse/capacity", "90"}},
+         kPowerStatusUnknown, kNoSystemBattery},
+        {"removed battery",
+         {{"BAT0/type", "Battery"}, {"BAT0/present", "0"}, {"BAT0/capacity", "0"}},
+         kPowerStatusUnknown, kNoSystemBattery},
+    };
+    for (const PowerCase& power : cases) {
+        fs::remove_all(root_ / "sys/class/power_supply");
+        for (const auto& [file, content] : power.files) write("/sys/class/power_supply/" + file, content + "\n");
+        const SystemFacts facts = linuxSystemFacts(sources());
+        EXPECT_EQ(facts.acLineStatus, power.acLine) << power.name;
+        EXPECT_EQ(facts.batteryFlag, power.battery) << power.name;
+    }
+}
+
+TEST_F(FakeComputer, MemoryStatusFromMeminfoInBytes) {
+    EXPECT_EQ(readMemoryStatus(root_).totalPhysical, 0u);
+    write("/proc/meminfo", "MemTotal:       16303048 kB\nMemFree:         1000000 kB\nMemAvailable:    8283352 kB\n");
+    const MemoryStatus status = readMemoryStatus(root_);
+    EXPECT_EQ(status.totalPhysical, 16303048ull * 1024);
+    EXPECT_EQ(status.availablePhysical, 8283352ull * 1024);
+}
+
+TEST_F(FakeComputer, MouseButtonsFromTheKernelsInputDevices) {
+    EXPECT_EQ(mouseButtonCount(root_), std::nullopt);
+    write("/proc/bus/input/devices", "");
+    EXPECT_EQ(mouseButtonCount(root_), 0);
+    write("/proc/bus/input/devices",
+          "I: Bus=0011 Vendor=0001 Product=0001 Version=ab41\n"
+          "N: Name=\"AT Translated Set 2 keyboard\"\n"
+          "H: Handlers=sysrq kbd event0 leds\n"
+          "B: KEY=402000000 3803078f800d001 feffffdfffefffff fffffffffffffffe\n"
+          "\n"
+          "I: Bus=0003 Vendor=046d Product=c077 Version=0111\n"
+          "N: Name=\"USB Optical Mouse\"\n"
+          "H: Handlers=mouse0 event3 \n"
+          "B: EV=17\n"
+          "B: KEY=70000 0 0 0 0\n"
+          "B: REL=903\n"
+          "\n"
+          "I: Bus=0018 Vendor=06cb Product=7e7e Version=0100\n"
+          "N: Name=\"Touchpad\"\n"
+          "H: Handlers=event5 mouse1 \n"
+          "B: KEY=e520 10000 0 0 0 0\n");
+    EXPECT_EQ(mouseButtonCount(root_), 3);  // the keyboard's keys and the touchpad's tools are no mouse buttons
+    write("/proc/bus/input/devices",
+          "I: Bus=0003\nH: Handlers=mouse2 event7\nB: KEY=ff0000 0 0 0 0\n");
+    EXPECT_EQ(mouseButtonCount(root_), 8);
+}
+
+TEST(RegistryStyleValue, OnlyTheProcessorNameHasALinuxSource) {
+    EXPECT_EQ(registryStyleValue("/nonexistent", "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\DirectX\\Version"), "");
+    EXPECT_EQ(registryStyleValue("/nonexistent", kProcessorNameKey), "");
+}
+
+}  // namespace
+}  // namespace miravel::platform

@@ -1,0 +1,99 @@
+#include "platform/wave_output.h"
+
+#include "support/audio_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace miravel::platform {
+namespace {
+
+using testing::eventually;
+using testing::ScopedEnvironment;
+using testing::TemporaryFile;
+
+// Every frame of the ring distinct: left = frame index, right = its negation.
+std::vector<std::int16_t> countingRing() {
+    std::vector<std::int16_t> samples(kWaveRingFrames * 2);
+    for (std::size_t frame = 0; frame < kWaveRingFrames; ++frame) {
+        samples[frame * 2] = static_cast<std::int16_t>(frame);
+        samples[frame * 2 + 1] = static_cast<std::int16_t>(-static_cast<int>(frame));
+    }
+    return samples;
+}
+
+TEST(WaveRing, StoresAndLoadsInterleavedFramesAcrossTheWrap) {
+    WaveRing ring;
+    const std::vector<std::int16_t> written{1, -1, 32767, -32768, 5, 6};
+    ring.store(kWaveRingFrames - 1, written);
+    std::vector<std::int16_t> read(written.size());
+    ring.load(kWaveRingFrames - 1, read);
+    EXPECT_EQ(read, written);
+    ring.clear();
+    ring.load(kWaveRingFrames - 1, read);
+    EXPECT_EQ(read, std::vector<std::int16_t>(written.size(), 0));
+}
+
+TEST(WaveOutput, DummyDriverHasADeviceThatLoopsAndResets) {
+    ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
+    EXPECT_GE(waveOutputDeviceCount(), 1);
+
+    WaveRing ring;
+    WaveOutput output;
+    EXPECT_FALSE(output.play(ring)) << "a closed device takes no ring";
+    ASSERT_TRUE(output.open());
+    EXPECT_EQ(output.positionBytes(), 0u) << "nothing plays before the ring is handed over";
+    ASSERT_TRUE(output.play(ring));
+    // The position counts on past the ring's end instead of wrapping with it.
+    EXPECT_TRUE(eventually([&] { return output.positionBytes() > kWaveRingBytes; }));
+    output.reset();
+    EXPECT_EQ(output.positionBytes(), 0u);
+    output.close();
+    EXPECT_FALSE(output.isOpen());
+    output.close();  // closing twice is harmless
+}
+
+TEST(WaveOutput, WithoutAnAudioSystemThereIsNoDeviceAndOpenFails) {
+    ScopedEnvironment driver("SDL_AUDIODRIVER", "no-such-driver");
+    EXPECT_EQ(waveOutputDeviceCount(), 0);
+    WaveOutput output;
+    EXPECT_FALSE(output.open());
+    EXPECT_FALSE(output.isOpen());
+}
+
+TEST(WaveOutput, DiskDriverReceivesTheRingOverAndOver) {
+    const TemporaryFile output("wave-output.raw");
+    const auto& path = output.path();
+    {
+        ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
+        ScopedEnvironment file("SDL_DISKAUDIOFILE", path.string());
+        ScopedEnvironment delay("SDL_DISKAUDIODELAY", "1");
+        const auto samples = countingRing();
+        WaveRing ring;
+        ring.store(0, samples);
+        WaveOutput device;
+        ASSERT_TRUE(device.open());
+        ASSERT_TRUE(device.play(ring));
+        ASSERT_TRUE(eventually([&] { return device.positionBytes() >= 2 * kWaveRingBytes + 4'096; }));
+        device.close();
+    }
+    // The device plays silence, in whole buffers of 1,024 frames, from its
+    // opening until the ring is handed to it; the ring's frame 1 is the first
+    // frame that is not silent.
+    const auto heard = testing::readSamples(path);
+    const auto firstSound = std::ranges::find_if(heard, [](std::int16_t sample) { return sample != 0; });
+    ASSERT_NE(firstSound, heard.end());
+    const std::size_t ringStart = static_cast<std::size_t>(firstSound - heard.begin()) - 2;
+    EXPECT_EQ(ringStart % 2'048, 0u);
+    const std::size_t compared = (2 * kWaveRingBytes + 4'096) / 2;
+    ASSERT_GE(heard.size(), ringStart + compared);
+    const auto samples = countingRing();
+    for (std::size_t i = 0; i < compared; ++i) {
+        ASSERT_EQ(heard[ringStart + i], samples[i % samples.size()]) << "at sample " << i;
+    }
+}
+
+}  // namespace
+}  // namespace miravel::platform

@@ -1,0 +1,39 @@
+// Opens the about window over the main window, as the "Acerca" label does, or
+// prints what its copy button would put on the clipboard.
+//
+//     miravel-about-preview            the windows (for screenshots)
+//     miravel-about-preview --print    the memory panel and the system report
+#include <cstring>
+#include <iostream>
+
+#include <QApplication>
+#include <QTimer>
+
+#include "about/frm_about.h"
+#include "about/text_box.h"
+#include "calculator/frm_main.h"
+#include "platform/clipboard.h"
+#include "platform/pictures.h"
+
+int main(int argc, char** argv) {
+    const bool print = argc > 1 && std::strcmp(argv[1], "--print") == 0;
+    QApplication app(argc, argv);
+    QApplication::setWindowIcon(miravel::platform::programIcon());
+    miravel::calculator::frmMain main;
+    main.Form_Load();
+    main.show();
+    if (print) {
+        QTimer::singleShot(0, &main, [&main] {
+            miravel::about::frmAbout about(&main);
+            about.show();
+            about.tmrAbout_Timer();
+            about.cmdCopy_Click();
+            std::cout << miravel::platform::clipboardText() << "\n";
+            about.cmdOK_Click();
+            QApplication::quit();
+        });
+    } else {
+        QTimer::singleShot(0, &main, [&main] { main.lblAcerca_Click(); });
+    }
+    return app.exec();
+}
