@@ -40,23 +40,24 @@ set(CPACK_PACKAGE_VENDOR "Dorvane")
 set(CPACK_PACKAGE_CONTACT "Dorvane <contacto@miravel.net>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "calculadora de direcciones IPv4")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "calculadora de direcciones IPv4\n\
-Miravel muestra una dirección IPv4 como número decimal, como pares\n\
+  "Miravel muestra una dirección IPv4 como número decimal, como pares\n\
 hexadecimales y como enlace hexadecimal, y busca la IP pública y el nombre\n\
 del equipo. Incluye miravel --calc para la línea de órdenes, miravel-xm\n\
-(información y conversión a WAV de módulos XM) y miravel-ip-service, el\n\
+(información, conversión a WAV y reproducción de módulos XM) y miravel-ip-service, el\n\
 servicio web de la búsqueda.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The shared libraries the programs link come from dpkg-shlibdeps; what they
+# The shared libraries the programs link come from dpkg-shlibdeps. What they
 # load or run by name does not show there: Qt's X11 platform plugin and GIF
-# reader (libqt6gui6, pulled in by the linked Qt libraries), the Liberation
-# fonts the windows are drawn in, and xdg-open for the links.
+# reader are in libqt6gui6, which the linked libraries already bring; the
+# Liberation fonts the windows are drawn in are added here, and xdg-open for
+# the links is recommended. Native Wayland windows need qt6-wayland; without
+# it Qt uses X11 (Xwayland).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6gui6, fonts-liberation")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-wayland")
 include(CPack)
