@@ -22,6 +22,18 @@ endforeach()
 add_custom_target(miravel_manual_pages ALL DEPENDS ${miravel_compressed_pages})
 install(FILES ${miravel_compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
+# --- copyright and changelog, where Debian keeps them ---
+# The changelog's date is the configure time, unless SOURCE_DATE_EPOCH fixes it.
+string(TIMESTAMP MIRAVEL_PACKAGE_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+configure_file(${MIRAVEL_PACKAGING_DIR}/changelog.in ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog @ONLY)
+add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.gz
+  COMMAND gzip -9nf -k ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog
+  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog
+  VERBATIM)
+add_custom_target(miravel_changelog ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.gz)
+install(FILES ${MIRAVEL_PACKAGING_DIR}/copyright ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.gz
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/miravel)
+
 # --- desktop entry and icon (the window program only) ---
 if(MIRAVEL_WITH_DESKTOP)
   install(FILES ${MIRAVEL_PACKAGING_DIR}/miravel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -43,8 +55,8 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "Miravel muestra una dirección IPv4 como número decimal, como pares\n\
 hexadecimales y como enlace hexadecimal, y busca la IP pública y el nombre\n\
 del equipo. Incluye miravel --calc para la línea de órdenes, miravel-xm\n\
-(información, conversión a WAV y reproducción de módulos XM) y miravel-ip-service, el\n\
-servicio web de la búsqueda.")
+(información, conversión a WAV y reproducción de módulos XM) y\n\
+miravel-ip-service, el servicio web de la búsqueda.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
