@@ -1,6 +1,7 @@
 #include "xm_fixture_set.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace miravel::testing {
 
@@ -96,6 +97,26 @@ XmModule featureSong(bool linear, bool packedPatterns) {
 
 }  // namespace
 
+XmModule effectHeavySong(std::uint16_t channelCount, std::uint16_t rows) {
+    // Slides alternate up and down so that notes keep sounding.
+    constexpr std::pair<std::uint8_t, std::uint8_t> kEffects[] = {
+        {0x0, 0x37},  {0x4, 0x48},  {0x7, 0x46},  {0x1, 0x02},  {0x2, 0x02},  {0x3, 0x10}, {0x6, 0x10},
+        {0x5, 0x01},  {0xA, 0x20},  {0xA, 0x01},  {0x19, 0x21}, {0x1D, 0x31}, {0x1B, 0x83}, {0x11, 0x01},
+        {0x11, 0x10}, {0xE, 0x93},  {0x21, 0x12}, {0x21, 0x21}, {0x8, 0x60},  {0x4, 0x00}};
+    constexpr std::uint8_t kVolumeColumn[] = {0x40, 0x61, 0x71, 0xB4, 0xD1, 0xE1, 0xF4, 0xA2, 0x81, 0x91, 0x00};
+    XmModule module = busySong(channelCount, rows);
+    for (std::uint16_t row = 0; row < rows; ++row) {
+        for (std::uint16_t channel = 0; channel < channelCount; ++channel) {
+            XmCell& cell = module.patterns[0].cells[std::size_t{row} * channelCount + channel];
+            const auto& [effect, parameter] = kEffects[(row + channel) % std::size(kEffects)];
+            cell.effect = effect;
+            cell.parameter = parameter;
+            cell.volume = kVolumeColumn[(row * 3u + channel) % std::size(kVolumeColumn)];
+        }
+    }
+    return module;
+}
+
 std::vector<std::pair<std::string, XmModule>> xmFixtureSet() {
     std::vector<std::pair<std::string, XmModule>> set;
     set.emplace_back("busy4", busySong(4));
@@ -112,6 +133,7 @@ std::vector<std::pair<std::string, XmModule>> xmFixtureSet() {
     fast.instruments[0].headerSize = 300;
     fast.instruments.insert(fast.instruments.begin() + 1, XmInstrument{});
     set.emplace_back("fast-with-empty-instrument", fast);
+    set.emplace_back("effects8", effectHeavySong(8, 32));
     return set;
 }
 

@@ -15,4 +15,9 @@ namespace miravel::testing {
 // the command-line tests start from these.
 std::vector<std::pair<std::string, XmModule>> xmFixtureSet();
 
+// busySong with a volume-column command and a lasting effect (slides,
+// portamento, vibrato, tremolo, arpeggio, tremor, retrigs) in every cell, and
+// no jumps: the effect-heavy song of the benchmark.
+XmModule effectHeavySong(std::uint16_t channelCount, std::uint16_t rows = 64);
+
 }  // namespace miravel::testing
