@@ -20,4 +20,9 @@ std::vector<std::pair<std::string, XmModule>> xmFixtureSet();
 // no jumps: the effect-heavy song of the benchmark.
 XmModule effectHeavySong(std::uint16_t channelCount, std::uint16_t rows = 64);
 
+// One channel playing a 32-sample sine, one order per family of effects, at
+// speed 6 and tempo 125 (20 ms ticks), so that a render can be measured tick
+// by tick (tools/check_effect_render.py). The sections are listed in the source.
+XmModule everyEffectSong(bool linear);
+
 }  // namespace miravel::testing
