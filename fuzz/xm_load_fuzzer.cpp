@@ -87,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static auto producer = std::make_unique<miravel::music::BlockProducer>(kFuzzHeapCapacity);
     const std::uint32_t flags = (size & 1) ? miravel::music::MUSIC_NO_LOOP : 0;
     play(*producer, data, size, flags);
-    const std::vector<std::uint8_t> written = miravel::testing::writeXm(effectSong(data, std::min<std::size_t>(size, 4096)));
+    const std::vector<std::uint8_t> written =
+        miravel::testing::writeXm(effectSong(data, std::min<std::size_t>(size, 4096)));
     play(*producer, written.data(), written.size(), flags);
     return 0;
 }

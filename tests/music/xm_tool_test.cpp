@@ -87,8 +87,10 @@ TEST_F(XmTool, RenderWithoutLoopStopsAtTheSongEnd) {
 
 TEST_F(XmTool, RenderPositionsFollowJumpsLoopsAndDelays) {
     for (const bool linear : {true, false}) {
-        const std::string song = write("every.xm", miravel::testing::writeXm(miravel::testing::everyEffectSong(linear)));
-        const ToolRun run = runTool("render " + song + " " + (directory_ / "every.wav").string() + " --no-loop --positions");
+        const std::string song =
+            write("every.xm", miravel::testing::writeXm(miravel::testing::everyEffectSong(linear)));
+        const std::string wav = (directory_ / "every.wav").string();
+        const ToolRun run = runTool("render " + song + " " + wav + " --no-loop --positions");
         ASSERT_EQ(run.status, 0) << run.output;
         // From order 12 (12 sections of 16 rows of 120 ms before it), at speed 3
         // (60 ms rows): rows 2 to 4 three times, D05 to row 5 of order 13, which
