@@ -357,6 +357,10 @@ TEST(Effects, FinetuneOnTheSilentSampleStaysSilent) {
         for (const std::int32_t value : gMix) ASSERT_EQ(value, 0);
     }
     EXPECT_EQ(song.silentSample.finetune, 15);
+    // The silent sample belongs to its song: the next song loaded starts clean.
+    const auto bytes = testing::writeXm(oneChannel({kNote}));
+    ASSERT_EQ(loaded.producer->loadMemory(bytes.data(), bytes.size(), 0), LoadStatus::ok);
+    EXPECT_EQ(loaded.song().silentSample.finetune, 0);
 }
 
 // Where the rows go: (order, row) of every row start.
