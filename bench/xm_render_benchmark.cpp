@@ -6,10 +6,12 @@
 #include <memory>
 
 #include "music/block_producer.h"
+#include "xm_fixture_set.h"
 #include "xm_writer.h"
 
 // Rendering speed of written songs with every channel playing a looped 16-bit
-// note: how many times faster than real time, and the cost of one voice-frame.
+// note, plain and with effects in every cell: how many times faster than real
+// time, and the cost of one voice-frame.
 namespace {
 
 // Processor time of this thread: the machine may be shared, wall time is not the cost.
@@ -19,9 +21,8 @@ double threadSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-void renderSong(benchmark::State& state) {
-    const auto channels = static_cast<std::uint16_t>(state.range(0));
-    const auto bytes = miravel::testing::writeXm(miravel::testing::busySong(channels));
+void renderModule(benchmark::State& state, const miravel::testing::XmModule& module, std::uint16_t channels) {
+    const auto bytes = miravel::testing::writeXm(module);
     auto producer = std::make_unique<miravel::music::BlockProducer>();
     if (producer->loadMemory(bytes.data(), bytes.size(), 0) != miravel::music::LoadStatus::ok) {
         state.SkipWithError("the written song did not load");
@@ -42,7 +43,18 @@ void renderSong(benchmark::State& state) {
     state.counters["ns_per_voice_frame"] = seconds * 1e9 / (frames * channels);
 }
 
+void renderSong(benchmark::State& state) {
+    const auto channels = static_cast<std::uint16_t>(state.range(0));
+    renderModule(state, miravel::testing::busySong(channels), channels);
+}
+
+void renderEffectSong(benchmark::State& state) {
+    const auto channels = static_cast<std::uint16_t>(state.range(0));
+    renderModule(state, miravel::testing::effectHeavySong(channels), channels);
+}
+
 }  // namespace
 
 BENCHMARK(renderSong)->Arg(4)->Arg(8)->Arg(32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(renderEffectSong)->Arg(4)->Arg(8)->Arg(32)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -1,12 +1,307 @@
 #include "music/effects.h"
 
-// The volume-column commands and the effects are not played yet: cells play
-// their notes and instruments only.
+#include <algorithm>
+
+#include "music/jumps.h"
+#include "music/modulation.h"
+#include "music/note_effects.h"
+#include "music/retrig.h"
+#include "music/sequencer.h"
+#include "music/slides.h"
+
+// The effects by number, at the row start and on later ticks. A memory takes
+// the parameter only when the parameter is not 0, so 0 repeats the last one.
 namespace miravel::music {
 
-void volumeColumnRowStart(Song&, ChannelState&, const Cell&, SampleRecord&) {}
-void volumeColumnLaterTick(Song&, ChannelState&, const Cell&, SampleRecord&) {}
-void effectRowStart(Song&, ChannelState&, const Cell&, SampleRecord&) {}
-void effectLaterTick(Song&, ChannelState&, const Cell&, SampleRecord&) {}
+namespace {
+
+enum Effect : std::uint8_t {
+    kArpeggio = 0x00,
+    kPortamentoUp = 0x01,
+    kPortamentoDown = 0x02,
+    kTonePortamento = 0x03,
+    kVibrato = 0x04,
+    kTonePortamentoVolumeSlide = 0x05,
+    kVibratoVolumeSlide = 0x06,
+    kTremolo = 0x07,
+    kSetPanning = 0x08,
+    kSampleOffset = 0x09,
+    kVolumeSlide = 0x0A,
+    kPositionJump = 0x0B,
+    kSetVolume = 0x0C,
+    kPatternBreak = 0x0D,
+    kExtended = 0x0E,
+    kSetSpeedOrTempo = 0x0F,
+    kSetGlobalVolume = 0x10,
+    kGlobalVolumeSlide = 0x11,
+    kSetEnvelopePosition = 0x15,
+    kPanningSlide = 0x19,
+    kMultiRetrig = 0x1B,
+    kTremor = 0x1D,
+    kExtraFinePortamento = 0x21,
+};
+
+enum ExtendedEffect : std::uint8_t {
+    kFinePortamentoUp = 0x1,
+    kFinePortamentoDown = 0x2,
+    kVibratoWaveform = 0x4,
+    kSetFinetune = 0x5,
+    kPatternLoop = 0x6,
+    kTremoloWaveform = 0x7,
+    kSetPanningCoarse = 0x8,
+    kRetrigNote = 0x9,
+    kFineVolumeSlideUp = 0xA,
+    kFineVolumeSlideDown = 0xB,
+    kNoteCut = 0xC,
+    kNoteDelay = 0xD,
+    kPatternDelay = 0xE,
+};
+
+constexpr std::uint8_t kSpeedLimit = 32;  // F below it sets the speed, from it the tempo
+constexpr std::int32_t kMaxGlobalVolume = 64;
+
+void setMemory(std::uint8_t& memory, std::uint8_t parameter) {
+    if (parameter != 0) memory = parameter;
+}
+
+void removeFlags(ChannelState& channel, std::uint8_t flags) {
+    channel.updateFlags &= static_cast<std::uint8_t>(~flags);
+}
+
+// Effects 3 and 5: the note of the row becomes the target instead of restarting.
+void aimTonePortamento(ChannelState& channel) {
+    channel.tonePortamentoTarget = channel.notePeriod;
+    removeFlags(channel, kUpdateStartNote | kUpdateFrequency);
+}
+
+void extendedRowStart(Song& song, ChannelState& channel, std::uint8_t x, std::uint8_t y, SampleRecord& sample) {
+    switch (x) {
+    case kFinePortamentoUp:
+        setMemory(channel.finePortamentoUpMemory, y);
+        addToPeriod(channel, -4 * std::int64_t{channel.finePortamentoUpMemory});
+        break;
+    case kFinePortamentoDown:
+        setMemory(channel.finePortamentoDownMemory, y);
+        addToPeriod(channel, 4 * std::int64_t{channel.finePortamentoDownMemory});
+        break;
+    case kVibratoWaveform:
+        channel.waveformControl = static_cast<std::uint8_t>((channel.waveformControl & 0xF0) | y);
+        break;
+    case kSetFinetune:
+        sample.finetune = static_cast<std::int8_t>(y);
+        break;
+    case kPatternLoop:
+        patternLoop(song, channel, y);
+        break;
+    case kTremoloWaveform:
+        channel.waveformControl = static_cast<std::uint8_t>((channel.waveformControl & 0x0F) | (y << 4));
+        break;
+    case kSetPanningCoarse:
+        channel.panning = 16 * y;
+        channel.updateFlags |= kUpdatePanning;
+        break;
+    case kFineVolumeSlideUp:
+        // EA and EB share one signed memory: EA0 and EB0 repeat the last
+        // fine slide in the direction it had.
+        if (y != 0) channel.fineVolumeSlideMemory = static_cast<std::int8_t>(-y);
+        channel.volume -= channel.fineVolumeSlideMemory;
+        break;
+    case kFineVolumeSlideDown:
+        if (y != 0) channel.fineVolumeSlideMemory = static_cast<std::int8_t>(y);
+        channel.volume -= channel.fineVolumeSlideMemory;
+        break;
+    case kNoteDelay:
+        channel.period = channel.periodBeforeRow;
+        channel.volume = channel.volumeBeforeRow;
+        channel.panning = channel.panningBeforeRow;
+        channel.updateFlags = 0;
+        break;
+    case kPatternDelay:
+        song.patternDelay = y * song.speed;
+        break;
+    default:
+        break;
+    }
+}
+
+void extendedLaterTick(Song& song, ChannelState& channel, const Cell& cell, std::uint8_t x, std::uint8_t y,
+                       SampleRecord& sample) {
+    switch (x) {
+    case kRetrigNote:
+        if (y != 0 && song.tick % y == 0) channel.updateFlags |= kUpdateStartNote | kUpdateFrequency | kUpdateVolume;
+        break;
+    case kNoteCut:
+        if (song.tick == y) {
+            channel.volume = 0;
+            channel.updateFlags |= kUpdateVolume;
+        }
+        break;
+    case kNoteDelay:
+        // ED0, and a delay not below the row's ticks, never start the note.
+        if (song.tick == y) {
+            noteDelayStart(song, channel, cell, sample);
+        } else {
+            channel.updateFlags = 0;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
+void effectRowStart(Song& song, ChannelState& channel, const Cell& cell, SampleRecord& sample) {
+    const std::uint8_t xx = cell.parameter;
+    const std::uint8_t x = xx >> 4;
+    const std::uint8_t y = xx & 0x0F;
+    switch (cell.effect) {
+    case kPortamentoUp:
+    case kPortamentoDown:
+        setMemory(channel.portamentoMemory, xx);
+        break;
+    case kTonePortamento:
+        setMemory(channel.tonePortamentoSpeed, xx);
+        aimTonePortamento(channel);
+        break;
+    case kVibrato:
+        setMemory(channel.vibratoSpeed, x);
+        setMemory(channel.vibratoDepth, y);
+        vibratoStep(channel);
+        break;
+    case kTonePortamentoVolumeSlide:
+        setMemory(channel.volumeSlideMemory, xx);
+        aimTonePortamento(channel);
+        break;
+    case kVibratoVolumeSlide:
+        setMemory(channel.volumeSlideMemory, xx);
+        vibratoStep(channel);
+        break;
+    case kTremolo:
+        setMemory(channel.tremoloSpeed, x);
+        setMemory(channel.tremoloDepth, y);
+        break;
+    case kSetPanning:
+        channel.panning = xx;
+        channel.updateFlags |= kUpdatePanning;
+        break;
+    case kSampleOffset:
+        sampleOffset(channel, xx, sample);
+        break;
+    case kVolumeSlide:
+        setMemory(channel.volumeSlideMemory, xx);
+        break;
+    case kPositionJump:
+        positionJump(song, xx);
+        break;
+    case kSetVolume:
+        channel.volume = xx;
+        break;
+    case kPatternBreak:
+        patternBreak(song, xx);
+        break;
+    case kExtended:
+        extendedRowStart(song, channel, x, y, sample);
+        break;
+    case kSetSpeedOrTempo:
+        if (xx < kSpeedLimit) {
+            song.speed = xx;
+        } else {
+            setTempo(song, xx);
+        }
+        break;
+    case kSetGlobalVolume:
+        song.globalVolume = std::min<std::int32_t>(xx, kMaxGlobalVolume);
+        break;
+    case kGlobalVolumeSlide:
+        setMemory(song.globalVolumeSlideMemory, xx);
+        break;
+    case kSetEnvelopePosition:
+        setVolumeEnvelopePosition(song, channel, xx);
+        break;
+    case kPanningSlide:
+        if (xx != 0) {
+            channel.panningSlideMemory = xx;
+            channel.updateFlags |= kUpdatePanning;
+        }
+        break;
+    case kMultiRetrig:
+        if (xx != 0) {
+            channel.retrigVolumeChange = x;
+            channel.retrigInterval = y;
+        }
+        break;
+    case kTremor:
+        if (xx != 0) {
+            channel.tremorOnTime = x;
+            channel.tremorOffTime = y;
+        }
+        tremorStep(channel);
+        break;
+    case kExtraFinePortamento:
+        if (x == 1) {
+            setMemory(channel.extraFinePortamentoUpMemory, y);
+            addToPeriod(channel, -std::int64_t{channel.extraFinePortamentoUpMemory});
+        } else if (x == 2) {
+            setMemory(channel.extraFinePortamentoDownMemory, y);
+            addToPeriod(channel, channel.extraFinePortamentoDownMemory);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void effectLaterTick(Song& song, ChannelState& channel, const Cell& cell, SampleRecord& sample) {
+    const std::uint8_t xx = cell.parameter;
+    switch (cell.effect) {
+    case kArpeggio:
+        if (xx != 0) arpeggioStep(song, channel, xx, sample);
+        break;
+    case kPortamentoUp:
+        portamentoStep(channel, true);
+        break;
+    case kPortamentoDown:
+        portamentoStep(channel, false);
+        break;
+    case kTonePortamento:
+        tonePortamentoStep(channel);
+        break;
+    case kVibrato:
+        vibratoStep(channel);
+        break;
+    case kTonePortamentoVolumeSlide:
+        tonePortamentoStep(channel);
+        volumeSlide(channel);
+        break;
+    case kVibratoVolumeSlide:
+        vibratoStep(channel);
+        volumeSlide(channel);
+        break;
+    case kTremolo:
+        tremoloStep(channel);
+        break;
+    case kVolumeSlide:
+        volumeSlide(channel);
+        break;
+    case kExtended:
+        extendedLaterTick(song, channel, cell, xx >> 4, xx & 0x0F, sample);
+        break;
+    case kGlobalVolumeSlide:
+        globalVolumeSlide(song);
+        break;
+    case kPanningSlide:
+        panningSlide(channel);
+        break;
+    case kMultiRetrig:
+        multiRetrigStep(song, channel);
+        break;
+    case kTremor:
+        tremorStep(channel);
+        break;
+    default:
+        break;
+    }
+}
 
 }  // namespace miravel::music

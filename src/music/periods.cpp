@@ -21,13 +21,17 @@ std::int32_t amigaNotePeriod(std::int32_t realNote) {
     return static_cast<std::int32_t>(std::nearbyint(13.375 * std::exp2(exponent)));
 }
 
+std::int32_t amigaFinetunedPeriod(std::int32_t realNote, std::int8_t finetune) {
+    const std::int32_t f = finetune;
+    const std::int32_t base = amigaNotePeriod(realNote);
+    if (f >= 0) return base + f * (amigaNotePeriod(realNote + 1) - base) / 128;
+    return base + f * (base - amigaNotePeriod(realNote - 1)) / 128;
+}
+
 std::int32_t notePeriod(std::uint8_t realNote, std::int8_t finetune, bool linear) {
     const std::int32_t r = realNote;
-    const std::int32_t f = finetune;
-    if (linear) return kLinearC0Period - 64 * r - f / 2;
-    const std::int32_t base = amigaNotePeriod(r);
-    if (f >= 0) return base + f * (amigaNotePeriod(r + 1) - base) / 128;
-    return base + f * (base - amigaNotePeriod(r - 1)) / 128;
+    if (linear) return kLinearC0Period - 64 * r - finetune / 2;
+    return amigaFinetunedPeriod(r, finetune);
 }
 
 std::uint32_t periodFrequency(std::int32_t period, std::int32_t periodDelta, bool linear) {

@@ -18,6 +18,8 @@ std::uint32_t framesPerTickForTempo(std::uint32_t tempo);
 
 // Amiga table P(r) for any integer real note (also below 0 and above 255).
 std::int32_t amigaNotePeriod(std::int32_t realNote);
+// The Amiga period of a real note moved by the finetune towards its neighbour.
+std::int32_t amigaFinetunedPeriod(std::int32_t realNote, std::int8_t finetune);
 std::int32_t notePeriod(std::uint8_t realNote, std::int8_t finetune, bool linear);
 
 // The frequency in Hz for a channel's period and period delta.

@@ -32,9 +32,9 @@ int waveOutputDeviceCount() {
     const std::lock_guard guard(audioSystemLock());
     if (!initAudio()) return 0;
     int count = SDL_GetNumAudioDevices(0);
-    // Drivers that cannot list their devices report -1 yet still have a
-    // default device when one opens.
-    if (count < 0) {
+    // Drivers that cannot list their devices report -1 (or none) yet still
+    // have a default device when one opens, which is all the player needs.
+    if (count <= 0) {
         SDL_AudioSpec wanted{};
         wanted.freq = kWaveSampleRate;
         wanted.format = AUDIO_S16SYS;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "xm_fixture_set.h"
 #include "xm_writer.h"
 
 // Runs the miravel-xm program on written modules.
@@ -82,6 +83,26 @@ TEST_F(XmTool, RenderWithoutLoopStopsAtTheSongEnd) {
     const fs::path wav = directory_ / "short.wav";
     ASSERT_EQ(runTool("render " + song + " " + wav.string() + " --no-loop").status, 0);
     EXPECT_EQ(fs::file_size(wav), 44u + 1024u * 4u);  // the block that holds the end is not produced
+}
+
+TEST_F(XmTool, RenderPositionsFollowJumpsLoopsAndDelays) {
+    for (const bool linear : {true, false}) {
+        const std::string song =
+            write("every.xm", miravel::testing::writeXm(miravel::testing::everyEffectSong(linear)));
+        const std::string wav = (directory_ / "every.wav").string();
+        const ToolRun run = runTool("render " + song + " " + wav + " --no-loop --positions");
+        ASSERT_EQ(run.status, 0) << run.output;
+        // From order 12 (12 sections of 16 rows of 120 ms before it), at speed 3
+        // (60 ms rows): rows 2 to 4 three times, D05 to row 5 of order 13, which
+        // lasts three rows (EE2), B0F over order 14 to order 15, at speed 6 again.
+        const std::string expected =
+            "23040 12 0\n23100 12 1\n23160 12 2\n23220 12 3\n23280 12 4\n23340 12 2\n23400 12 3\n23460 12 4\n"
+            "23520 12 2\n23580 12 3\n23640 12 4\n23700 12 5\n23760 12 6\n23820 13 5\n24000 13 6\n24060 15 0\n"
+            "24180 15 1\n24300 15 2\n24420 15 3\n";
+        const std::size_t from = run.output.find("23040 12 0\n");
+        ASSERT_NE(from, std::string::npos) << run.output;
+        EXPECT_EQ(run.output.substr(from), expected);
+    }
 }
 
 TEST_F(XmTool, RejectedModulesExplainWhyAndFail) {

@@ -15,4 +15,14 @@ namespace miravel::testing {
 // the command-line tests start from these.
 std::vector<std::pair<std::string, XmModule>> xmFixtureSet();
 
+// busySong with a volume-column command and a lasting effect (slides,
+// portamento, vibrato, tremolo, arpeggio, tremor, retrigs) in every cell, and
+// no jumps: the effect-heavy song of the benchmark.
+XmModule effectHeavySong(std::uint16_t channelCount, std::uint16_t rows = 64);
+
+// One channel playing a 32-sample sine, one order per family of effects, at
+// speed 6 and tempo 125 (20 ms ticks), so that a render can be measured tick
+// by tick (tools/check_effect_render.py). The sections are listed in the source.
+XmModule everyEffectSong(bool linear);
+
 }  // namespace miravel::testing

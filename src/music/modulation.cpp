@@ -1,0 +1,52 @@
+#include "music/modulation.h"
+
+#include "music/oscillator.h"
+#include "music/periods.h"
+
+namespace miravel::music {
+
+namespace {
+constexpr std::int32_t kVibratoDivisor = 64;
+constexpr std::int32_t kTremoloDivisor = 32;
+constexpr std::int32_t kLinearSemitone = 64;
+constexpr std::uint8_t kTremorRestart = 255;  // the counter's next value is then 0
+}  // namespace
+
+void vibratoStep(ChannelState& channel) {
+    Oscillator vibrato = vibratoOf(channel);
+    channel.periodDelta = vibrato.value(kVibratoDivisor);
+    vibrato.advance();
+    channel.updateFlags |= kUpdateFrequency;
+}
+
+void tremoloStep(ChannelState& channel) {
+    Oscillator tremolo = tremoloOf(channel);
+    channel.volumeDelta = tremolo.value(kTremoloDivisor);
+    tremolo.advance();
+    channel.updateFlags |= kUpdateVolume;
+}
+
+void arpeggioStep(const Song& song, ChannelState& channel, std::uint8_t parameter, const SampleRecord& sample) {
+    channel.updateFlags |= kUpdateFrequency;
+    const std::uint32_t phase = song.tick % 3;
+    if (phase == 0) return;
+    const std::int32_t semitones = phase == 1 ? parameter >> 4 : parameter & 0x0F;
+    if (song.linearFrequencies) {
+        // Under the linear table a positive delta raises the pitch.
+        channel.periodDelta = kLinearSemitone * semitones;
+    } else {
+        const std::int32_t realNote = channel.realNote;
+        channel.periodDelta = amigaFinetunedPeriod(realNote + semitones, sample.finetune) -
+                              amigaFinetunedPeriod(realNote, sample.finetune);
+    }
+}
+
+void tremorStep(ChannelState& channel) {
+    channel.updateFlags |= kUpdateVolume;
+    std::int32_t counter = channel.tremorCounter;
+    if (counter > channel.tremorOnTime) channel.volumeDelta = -channel.volume;
+    if (counter > channel.tremorOnTime + channel.tremorOffTime) counter = kTremorRestart;
+    channel.tremorCounter = static_cast<std::uint8_t>(counter + 1);
+}
+
+}  // namespace miravel::music

@@ -1,0 +1,91 @@
+#include "music/effects.h"
+#include "music/modulation.h"
+#include "music/slides.h"
+
+// The volume column: the cell's volume byte v, its low four bits y.
+namespace miravel::music {
+
+namespace {
+
+constexpr std::uint8_t kFirstSetVolume = 0x10;
+constexpr std::uint8_t kLastSetVolume = 0x50;
+
+std::int32_t lowNibble(std::uint8_t volume) { return volume & 0x0F; }
+
+}  // namespace
+
+void volumeColumnRowStart(Song&, ChannelState& channel, const Cell& cell, SampleRecord&) {
+    const std::uint8_t v = cell.volume;
+    const std::int32_t y = lowNibble(v);
+    if (v >= kFirstSetVolume && v <= kLastSetVolume) {
+        channel.volume = v - kFirstSetVolume;
+        return;
+    }
+    switch (v >> 4) {
+    case 0x6:
+    case 0x8:
+        channel.volume -= y;
+        break;
+    case 0x7:
+    case 0x9:
+        channel.volume += y;
+        break;
+    case 0xA:
+        channel.vibratoSpeed = static_cast<std::uint8_t>(y);
+        break;
+    case 0xB:
+        channel.vibratoDepth = static_cast<std::uint8_t>(y);
+        break;
+    case 0xC:
+        channel.panning = 16 * y;
+        channel.updateFlags |= kUpdatePanning;
+        break;
+    case 0xD:
+        addToPanning(channel, -y);
+        break;
+    case 0xE:
+        addToPanning(channel, y);
+        break;
+    case 0xF:
+        // The row start already gave the channel the new note's period, so on
+        // this row the target is the period itself: only the restart is held back.
+        if (y != 0) channel.tonePortamentoSpeed = static_cast<std::uint8_t>(16 * y);
+        channel.updateFlags &= static_cast<std::uint8_t>(~kUpdateStartNote);
+        channel.tonePortamentoTarget = channel.notePeriod;
+        break;
+    default:
+        break;
+    }
+}
+
+void volumeColumnLaterTick(Song&, ChannelState& channel, const Cell& cell, SampleRecord&) {
+    const std::uint8_t v = cell.volume;
+    const std::int32_t y = lowNibble(v);
+    switch (v >> 4) {
+    case 0x6:
+        channel.volume -= y;
+        channel.updateFlags |= kUpdateVolume;
+        break;
+    case 0x7:
+        channel.volume += y;
+        channel.updateFlags |= kUpdateVolume;
+        break;
+    case 0xB:
+        channel.vibratoDepth = static_cast<std::uint8_t>(y);
+        vibratoStep(channel);
+        break;
+    case 0xD:
+        addToPanning(channel, -y);
+        break;
+    case 0xE:
+        addToPanning(channel, y);
+        break;
+    case 0xF:
+        tonePortamentoStep(channel);
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace miravel::music

@@ -1,0 +1,512 @@
+#include "music/effects.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "music/oscillator.h"
+#include "music/periods.h"
+#include "music/player.h"
+#include "music/retrig.h"
+#include "music/sequencer.h"
+#include "music_test_support.h"
+
+// The volume column and the effects, family by family. Each row of a table is
+// a written module, the ticks to play and the fields expected afterwards.
+namespace miravel::music {
+namespace {
+
+using testing::XmCell;
+using testing::XmModule;
+
+std::vector<std::int32_t> gMix(2 * 120000);
+
+// Plays whole ticks: the first frame of a tick runs its row start or later
+// tick, the rest of its frames are then mixed.
+void runTicks(Song& song, int ticks) {
+    for (int tick = 0; tick < ticks && !song.ended; ++tick) {
+        std::fill(gMix.begin(), gMix.end(), 0);
+        render(song, gMix.data(), 1);
+        render(song, gMix.data(), song.framesLeftInTick);
+    }
+}
+
+constexpr XmCell kNote{49, 1, 0, 0, 0};  // C-4, 8,363 Hz on both tables, volume 64, panning 128
+constexpr std::int32_t kC4Linear = 4608;
+constexpr std::int32_t kC4Amiga = 1712;
+// Samples a C-4 plays in one tick of 960 frames.
+constexpr double kSamplesPerTick = 960.0 * 8363.0 / 48000.0;
+
+testing::XmInstrument longLoopInstrument() {
+    return testing::singleSampleInstrument(testing::sample8(std::vector<int>(20000, 64), 1, 0, 20000));
+}
+
+XmModule oneChannel(std::vector<XmCell> rows, bool linear = true, std::uint16_t speed = 6) {
+    XmModule module;
+    module.channels = 1;
+    module.speed = speed;
+    module.linearFrequencies = linear;
+    testing::XmPattern pattern = testing::emptyPattern(static_cast<std::uint16_t>(rows.size() + 2), 1);
+    std::copy(rows.begin(), rows.end(), pattern.cells.begin());
+    module.patterns = {pattern};
+    module.instruments = {longLoopInstrument()};
+    return module;
+}
+
+XmModule withSample(XmModule module, std::uint8_t volume, std::uint8_t panning) {
+    module.instruments[0].samples[0].volume = volume;
+    module.instruments[0].samples[0].panning = panning;
+    return module;
+}
+
+struct Expect {
+    std::optional<std::int32_t> volume{};
+    std::optional<std::int32_t> volumeDelta{};
+    std::optional<std::int32_t> panning{};
+    std::optional<std::int32_t> period{};
+    std::optional<std::int32_t> periodDelta{};
+    std::optional<std::int32_t> envelopeVolume{};
+    std::optional<std::int32_t> globalVolume{};
+    std::optional<std::uint32_t> speed{};
+    std::optional<std::uint32_t> framesPerTick{};
+    std::optional<std::uint32_t> currentRow{};
+    std::optional<int> activeVoice{};  // 0 or 1 of the channel's pair: flips at each restart of a sounding note
+    std::optional<double> position{};  // of the active voice, within 2 samples
+};
+
+struct Case {
+    std::string name;
+    XmModule module;
+    int ticks;
+    Expect expect;
+};
+
+void checkCases(const std::vector<Case>& cases) {
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        auto loaded = test::loadModule(row.module);
+        ASSERT_EQ(loaded.status, LoadStatus::ok);
+        Song& song = loaded.song();
+        runTicks(song, row.ticks);
+        const ChannelState& channel = song.channels[0];
+        const Expect& e = row.expect;
+        if (e.volume) {
+            EXPECT_EQ(channel.volume, *e.volume);
+        }
+        if (e.volumeDelta) {
+            EXPECT_EQ(channel.volumeDelta, *e.volumeDelta);
+        }
+        if (e.panning) {
+            EXPECT_EQ(channel.panning, *e.panning);
+        }
+        if (e.period) {
+            EXPECT_EQ(channel.period, *e.period);
+        }
+        if (e.periodDelta) {
+            EXPECT_EQ(channel.periodDelta, *e.periodDelta);
+        }
+        if (e.envelopeVolume) {
+            EXPECT_EQ(channel.envelopeVolume, *e.envelopeVolume);
+        }
+        if (e.globalVolume) {
+            EXPECT_EQ(song.globalVolume, *e.globalVolume);
+        }
+        if (e.speed) {
+            EXPECT_EQ(song.speed, *e.speed);
+        }
+        if (e.framesPerTick) {
+            EXPECT_EQ(song.framesPerTick, *e.framesPerTick);
+        }
+        if (e.currentRow) {
+            EXPECT_EQ(song.currentRow, *e.currentRow);
+        }
+        if (e.activeVoice) {
+            EXPECT_EQ(channel.activeVoice - &song.voices[0], *e.activeVoice);
+        }
+        if (e.position) {
+            const Voice& voice = *channel.activeVoice;
+            EXPECT_NEAR(voice.position + voice.positionFraction / 4294967296.0, *e.position, 2.0);
+        }
+    }
+}
+
+TEST(Effects, VolumeColumn) {
+    const XmModule vibrato = oneChannel({{49, 1, 0xA8, 0, 0}, {0, 0, 0xB4, 0, 0}});
+    const XmModule tonePortamento = oneChannel({kNote, {53, 0, 0, 3, 0x01}, {0, 0, 0xF2, 0, 0}});
+    checkCases({
+        {"0x62 at speed 6 lowers by 2 on the row start", oneChannel({kNote, {0, 0, 0x62, 0, 0}}), 7, {.volume = 62}},
+        {"0x62 at speed 6 lowers by 2 on all six ticks", oneChannel({kNote, {0, 0, 0x62, 0, 0}}), 12, {.volume = 52}},
+        {"0x10 to 0x50 set the volume", oneChannel({{49, 1, 0x15, 0, 0}}), 1, {.volume = 5}},
+        {"0x50 sets 64", withSample(oneChannel({{49, 1, 0x50, 0, 0}}), 3, 128), 1, {.volume = 64}},
+        {"0x51 does nothing", withSample(oneChannel({{49, 1, 0x51, 0, 0}}), 3, 128), 6, {.volume = 3}},
+        {"0x73 raises on every tick", oneChannel({{49, 1, 0x20, 0, 0}, {0, 0, 0x73, 0, 0}}), 12, {.volume = 34}},
+        {"0x6F stops at 0", oneChannel({{49, 1, 0x20, 0, 0}, {0, 0, 0x6F, 0, 0}}), 12, {.volume = 0}},
+        {"0x85 lowers once", oneChannel({kNote, {0, 0, 0x85, 0, 0}}), 12, {.volume = 59}},
+        {"0x94 raises once", oneChannel({{49, 1, 0x20, 0, 0}, {0, 0, 0x94, 0, 0}}), 12, {.volume = 20}},
+        {"0xC4 sets panning 64", oneChannel({{49, 1, 0xC4, 0, 0}}), 3, {.panning = 64}},
+        {"0xD2 slides left on every tick", oneChannel({kNote, {0, 0, 0xD2, 0, 0}}), 12, {.panning = 116}},
+        {"0xE3 slides right on every tick", oneChannel({kNote, {0, 0, 0xE3, 0, 0}}), 12, {.panning = 146}},
+        {"0xEF stops at 255", oneChannel({{49, 1, 0xCF, 0, 0}, {0, 0, 0xEF, 0, 0}}), 12, {.panning = 255}},
+        {"0xDF stops at 0", oneChannel({{49, 1, 0xC0, 0, 0}, {0, 0, 0xDF, 0, 0}}), 12, {.panning = 0}},
+        // Speed 8 from 0xA8; 0xB4 sets depth 4 and steps on later ticks only:
+        // positions 0, 8, 16, 24, 32 give 0, 90, 127, 90, 0 -> 4 x wave / 64.
+        {"0xB4 row start sets the depth only", vibrato, 7, {.periodDelta = 0}},
+        {"0xB4 vibrato, second later tick", vibrato, 9, {.periodDelta = 5}},
+        {"0xB4 vibrato, third later tick", vibrato, 10, {.periodDelta = 7}},
+        {"0xB4 vibrato, fifth later tick", vibrato, 12, {.periodDelta = 0}},
+        // Row 1: 3xx with speed 1 moves 5 x 4 towards E-4; row 2: 0xF2 aims at
+        // the same note at speed 32 (128 a tick) and stops there.
+        {"0xF2 row start keeps the period", tonePortamento, 13, {.period = 4588}},
+        {"0xF2 slides by 128", tonePortamento, 14, {.period = 4460}},
+        {"0xF2 stops at the target", tonePortamento, 15, {.period = kC4Linear - 4 * 64}},
+        {"0xF1 on a note's row does not restart it", oneChannel({kNote, {53, 0, 0xF1, 0, 0}}), 7,
+         {.period = kC4Linear - 4 * 64, .activeVoice = 0, .position = (6 + std::exp2(4 / 12.0)) * kSamplesPerTick}},
+    });
+}
+
+TEST(Effects, VolumeEffects) {
+    const XmModule tremolo = oneChannel({{49, 1, 0x20, 0, 0}, {0, 0, 0, 7, 0x44}, {}});
+    const XmModule tremor = oneChannel({kNote, {0, 0, 0, 0x1D, 0x21}});
+    const XmModule globalSlides =
+        oneChannel({kNote, {0, 0, 0, 0x10, 0x3C}, {0, 0, 0, 0x11, 0x02}, {0, 0, 0, 0x11, 0x30},
+                    {0, 0, 0, 0x11, 0x04}, {0, 0, 0, 0x11, 0}, {0, 0, 0, 0x11, 0x0F}});
+    checkCases({
+        {"A20 slides up by 2", oneChannel({{49, 1, 0x20, 0, 0}, {0, 0, 0, 0xA, 0x20}}), 12, {.volume = 26}},
+        {"A03 slides down by 3", oneChannel({kNote, {0, 0, 0, 0xA, 0x03}}), 12, {.volume = 49}},
+        {"A00 repeats the memory", oneChannel({kNote, {0, 0, 0, 0xA, 0x03}, {0, 0, 0, 0xA, 0}}), 18, {.volume = 34}},
+        {"C20 sets 32", oneChannel({{49, 1, 0, 0xC, 0x20}}), 1, {.volume = 32}},
+        {"C50 is held at 64", oneChannel({{49, 1, 0, 0xC, 0x50}}), 1, {.volume = 64}},
+        {"EA3 then EB0 raises by 3 twice",
+         oneChannel({{49, 1, 0x20, 0, 0}, {0, 0, 0, 0xE, 0xA3}, {0, 0, 0, 0xE, 0xB0}}), 18, {.volume = 22}},
+        {"EB2 then EA0 lowers by 2 twice", oneChannel({kNote, {0, 0, 0, 0xE, 0xB2}, {0, 0, 0, 0xE, 0xA0}}), 18,
+         {.volume = 60}},
+        {"EC3 keeps the volume before tick 3", oneChannel({kNote, {0, 0, 0, 0xE, 0xC3}}), 9, {.volume = 64}},
+        {"EC3 cuts at tick 3", oneChannel({kNote, {0, 0, 0, 0xE, 0xC3}}), 10, {.volume = 0}},
+        {"EC0 never cuts", oneChannel({kNote, {0, 0, 0, 0xE, 0xC0}}), 12, {.volume = 64}},
+        // 744: positions 0, 4, 8, 12, 16 give 0, 49, 90, 117, 127 -> 4 x wave / 32.
+        {"tremolo, first later tick", tremolo, 8, {.volume = 16, .volumeDelta = 0}},
+        {"tremolo, second later tick", tremolo, 9, {.volume = 16, .volumeDelta = 6}},
+        {"tremolo, fifth later tick", tremolo, 12, {.volume = 16, .volumeDelta = 15}},
+        {"the last tremolo offset stays in the volume", tremolo, 13, {.volume = 31, .volumeDelta = 0}},
+        {"E71 ramp tremolo starts at +127",
+         oneChannel({{49, 1, 0x20, 0xE, 0x71}, {0, 0, 0, 7, 0x84}}), 7, {.volumeDelta = 0}},
+        {"E71 ramp tremolo, first later tick", oneChannel({{49, 1, 0x20, 0xE, 0x71}, {0, 0, 0, 7, 0x84}}), 8,
+         {.volumeDelta = 15}},
+        {"E71 ramp tremolo, second later tick", oneChannel({{49, 1, 0x20, 0xE, 0x71}, {0, 0, 0, 7, 0x84}}), 9,
+         {.volumeDelta = 11}},
+        {"E72 square tremolo, third later tick", oneChannel({{49, 1, 0x20, 0xE, 0x72}, {0, 0, 0, 7, 0x84}}), 10,
+         {.volumeDelta = 15}},
+        // T21: on for 3 ticks, off for 2, counted from the row start.
+        {"tremor on at tick 2", tremor, 9, {.volumeDelta = 0}},
+        {"tremor off at tick 3", tremor, 10, {.volumeDelta = -64}},
+        {"tremor off at tick 4", tremor, 11, {.volumeDelta = -64}},
+        {"tremor on again at tick 5", tremor, 12, {.volumeDelta = 0}},
+        {"G20 sets 32", oneChannel({{49, 1, 0, 0x10, 0x20}}), 1, {.globalVolume = 32}},
+        {"G50 is held at 64", oneChannel({{49, 1, 0, 0x10, 0x50}}), 1, {.globalVolume = 64}},
+        {"H02 lowers by 2 on later ticks", globalSlides, 18, {.globalVolume = 50}},
+        {"H30 stops at 64", globalSlides, 24, {.globalVolume = 64}},
+        {"H04 lowers by 4", globalSlides, 30, {.globalVolume = 44}},
+        {"H00 repeats the memory", globalSlides, 36, {.globalVolume = 24}},
+        {"H0F stops at 0", globalSlides, 42, {.globalVolume = 0}},
+        {"R13 retriggers at tick 3 one lower", oneChannel({kNote, {0, 0, 0, 0x1B, 0x13}}), 10,
+         {.volume = 63, .activeVoice = 1, .position = kSamplesPerTick}},
+        {"R03 retriggers without a volume change", oneChannel({kNote, {0, 0, 0, 0x1B, 0x03}}), 12,
+         {.volume = 64, .activeVoice = 1, .position = 3 * kSamplesPerTick}},
+        {"R00 repeats the interval and change", oneChannel({kNote, {0, 0, 0, 0x1B, 0x13}, {0, 0, 0, 0x1B, 0}}),
+         18, {.volume = 62}},
+    });
+}
+
+TEST(Effects, RetrigVolumeChangesFollowTheirTable) {
+    const std::vector<std::int32_t> expected = {40, 39, 38, 36, 32, 24, 26, 20, 40, 41, 42, 44, 48, 56, 60, 80};
+    for (std::uint8_t change = 0; change < 16; ++change) EXPECT_EQ(retrigVolume(40, change), expected[change]);
+    EXPECT_EQ(retrigVolume(-3, 7), -2);  // halves round down
+    EXPECT_EQ(retrigVolume(-5, 6), -3);  // thirds truncate
+}
+
+TEST(Effects, PitchEffects) {
+    const XmModule vibrato = oneChannel({kNote, {0, 0, 0, 4, 0x84}, {0, 0, 0, 6, 0x01}});
+    checkCases({
+        {"1 slides up 4 x xx a later tick", oneChannel({kNote, {0, 0, 0, 1, 0x02}}), 12, {.period = 4568}},
+        {"1 stays at least 1 (linear)", oneChannel({kNote, {0, 0, 0, 1, 0xFF}}), 12, {.period = 1}},
+        {"1 stays at least 1 (Amiga)", oneChannel({kNote, {0, 0, 0, 1, 0xFF}}, false), 12, {.period = 1}},
+        {"2 slides down (Amiga)", oneChannel({kNote, {0, 0, 0, 2, 0x02}}, false), 12, {.period = kC4Amiga + 40}},
+        {"20 repeats the shared memory", oneChannel({kNote, {0, 0, 0, 1, 0x02}, {0, 0, 0, 2, 0}}), 18,
+         {.period = kC4Linear}},
+        {"3 slides to the note without restarting it", oneChannel({kNote, {53, 0, 0, 3, 0x10}}), 9,
+         {.period = 4480, .activeVoice = 0}},
+        {"3 stops at the target (linear)", oneChannel({kNote, {53, 0, 0, 3, 0x10}}), 12, {.period = 4352}},
+        {"3 stops at the target (Amiga)", oneChannel({kNote, {53, 0, 0, 3, 0x40}}, false), 12,
+         {.period = notePeriod(52, 0, false)}},
+        {"3 slides down to a lower note (Amiga)", oneChannel({kNote, {37, 0, 0, 3, 0x02}}, false), 12,
+         {.period = kC4Amiga + 40}},
+        // 304 sets speed 4 and aims at C-4 itself; 502 aims at G-4 at that speed and slides the volume.
+        {"5 slides pitch and volume", oneChannel({kNote, {0, 0, 0, 3, 0x04}, {57, 0, 0, 5, 0x02}}), 18,
+         {.volume = 54, .period = kC4Linear - 80}},
+        // 484: positions 0, 8, 16, ... 40 -> 4 x wave / 64, rounded down.
+        {"4 steps at the row start", vibrato, 7, {.periodDelta = 0}},
+        {"4 vibrato, second later tick", vibrato, 9, {.periodDelta = 7}},
+        {"4 vibrato rounds down below 0", vibrato, 12, {.periodDelta = -6}},
+        {"6 continues the vibrato", vibrato, 13, {.volume = 64, .periodDelta = -8}},
+        {"6 slides the volume", vibrato, 18, {.volume = 59, .periodDelta = 5}},
+        {"E13 lowers the period once", oneChannel({kNote, {0, 0, 0, 0xE, 0x13}}), 12, {.period = 4596}},
+        {"E22 then E20", oneChannel({kNote, {0, 0, 0, 0xE, 0x22}, {0, 0, 0, 0xE, 0x20}}), 18, {.period = 4624}},
+        {"X13 lowers the period by 3 once", oneChannel({kNote, {0, 0, 0, 0x21, 0x13}}), 12, {.period = 4605}},
+        {"X22 then X20", oneChannel({kNote, {0, 0, 0, 0x21, 0x22}, {0, 0, 0, 0x21, 0x20}}), 18, {.period = 4612}},
+        {"X32 does nothing", oneChannel({kNote, {0, 0, 0, 0x21, 0x32}}), 12, {.period = kC4Linear}},
+        {"E58 gives later notes of the sample finetune 8",
+         oneChannel({{49, 1, 0, 0xE, 0x58}, kNote}), 7, {.period = kC4Linear - 4}},
+    });
+}
+
+TEST(Effects, ArpeggioPlaysBaseFourAndSevenSemitonesOnBothTables) {
+    for (const bool linear : {true, false}) {
+        SCOPED_TRACE(linear ? "linear" : "amiga");
+        auto loaded = test::loadModule(oneChannel({{49, 1, 0, 0, 0x47}}, linear));
+        Song& song = loaded.song();
+        const std::vector<int> semitones = {0, 4, 7, 0, 4, 7};
+        for (int tick = 0; tick < 6; ++tick) {
+            runTicks(song, 1);
+            const ChannelState& channel = song.channels[0];
+            if (linear) {
+                EXPECT_EQ(channel.periodDelta, 64 * semitones[tick]);
+            } else {
+                EXPECT_EQ(channel.periodDelta, amigaNotePeriod(48 + semitones[tick]) - kC4Amiga);
+            }
+            const double frequency = periodFrequency(channel.period, channel.periodDelta, linear);
+            EXPECT_NEAR(frequency, 8363 * std::exp2(semitones[tick] / 12.0), 8363 * 0.003) << tick;
+        }
+    }
+}
+
+TEST(Effects, PanningEffects) {
+    checkCases({
+        {"840 sets 64", oneChannel({{49, 1, 0, 8, 0x40}}), 1, {.panning = 64}},
+        {"E8F sets 240", oneChannel({{49, 1, 0, 0xE, 0x8F}}), 1, {.panning = 240}},
+        {"P40 slides right by 4", oneChannel({kNote, {0, 0, 0, 0x19, 0x40}}), 12, {.panning = 148}},
+        {"P0F slides left by 15", oneChannel({kNote, {0, 0, 0, 0x19, 0x0F}}), 12, {.panning = 53}},
+        {"P00 repeats", oneChannel({kNote, {0, 0, 0, 0x19, 0x02}, {0, 0, 0, 0x19, 0}}), 18, {.panning = 108}},
+        {"P stops at 255", oneChannel({{49, 1, 0, 8, 0xF0}, {0, 0, 0, 0x19, 0xF0}}), 12, {.panning = 255}},
+        {"P stops at 0", oneChannel({{49, 1, 0, 8, 0x10}, {0, 0, 0, 0x19, 0x0F}}), 12, {.panning = 0}},
+    });
+}
+
+TEST(Effects, SpeedTempoAndPatternDelay) {
+    const XmModule delayed = oneChannel({kNote, {0, 0, 0x81, 0xE, 0xE2}, {}});
+    checkCases({
+        {"F00 makes every tick a row start", oneChannel({{0, 0, 0, 0xF, 0}, {}, {}, {}}), 3,
+         {.speed = 0, .currentRow = 2}},
+        {"F1F sets speed 31", oneChannel({{0, 0, 0, 0xF, 0x1F}}), 1, {.speed = 31, .framesPerTick = 960}},
+        {"F20 sets tempo 32", oneChannel({{0, 0, 0, 0xF, 0x20}}), 1, {.speed = 6, .framesPerTick = 3750}},
+        {"FFF sets tempo 255", oneChannel({{0, 0, 0, 0xF, 0xFF}}), 1, {.framesPerTick = 470}},
+        {"EE2 at speed 6: the row still plays at tick 17", delayed, 24, {.volume = 63, .currentRow = 1}},
+        {"EE2 at speed 6: 18 ticks, cells read once", delayed, 25, {.volume = 63, .currentRow = 2}},
+    });
+}
+
+TEST(Effects, NoteEffects) {
+    testing::XmInstrument enveloped = longLoopInstrument();
+    enveloped.volumeEnvelope.points = {{0, 64}, {10, 32}, {20, 0}};
+    enveloped.volumeEnvelope.type = kEnvelopeOn;
+    auto envelopeSong = [&](std::uint8_t position) {
+        XmModule module = oneChannel({kNote, {0, 0, 0, 0x15, position}});
+        module.instruments = {enveloped};
+        return module;
+    };
+    const XmModule delayedNote = oneChannel({{49, 1, 0x20, 0, 0}, {61, 1, 0x30, 0xE, 0xD3}});
+    const XmModule retrig = oneChannel({kNote, {0, 0, 0, 0xE, 0x92}});
+    checkCases({
+        {"902 starts 512 samples in", oneChannel({{49, 1, 0, 9, 0x02}}), 1, {.position = 512 + kSamplesPerTick}},
+        {"900 repeats the offset", oneChannel({{49, 1, 0, 9, 0x02}, {49, 1, 0, 9, 0}}), 7,
+         {.activeVoice = 1, .position = 512 + kSamplesPerTick}},
+        {"an offset beyond the loop end starts no note and rewinds", oneChannel({kNote, {49, 1, 0, 9, 0xFF}}), 7,
+         {.activeVoice = 0, .position = kSamplesPerTick}},
+        {"ED3 keeps the row's values until tick 3", delayedNote, 9,
+         {.volume = 16, .period = kC4Linear, .activeVoice = 0}},
+        {"ED3 starts the note at tick 3 with its volume column", delayedNote, 10,
+         {.volume = 32, .period = kC4Linear - 12 * 64, .activeVoice = 1}},
+        {"ED0 never starts the note", oneChannel({kNote, {61, 1, 0, 0xE, 0xD0}}), 12,
+         {.period = kC4Linear, .activeVoice = 0}},
+        {"ED6 at speed 6 never starts the note", oneChannel({kNote, {61, 1, 0, 0xE, 0xD6}}), 12,
+         {.period = kC4Linear, .activeVoice = 0}},
+        {"ED on an empty channel plays nothing until its tick", oneChannel({{49, 1, 0, 0xE, 0xD2}}), 2,
+         {.activeVoice = 0, .position = 0}},
+        {"E92 restarts at tick 2", retrig, 9, {.activeVoice = 1, .position = kSamplesPerTick}},
+        {"E92 restarts again at tick 4", retrig, 11, {.activeVoice = 0, .position = kSamplesPerTick}},
+        // Points (0, 64), (10, 32), (20, 0): the envelope has stepped once at the row start before L moves it.
+        {"L05 in the first segment", envelopeSong(5), 7, {.envelopeVolume = 48}},
+        {"L05 goes on from there", envelopeSong(5), 8, {.envelopeVolume = 44}},
+        {"L0F in the second segment", envelopeSong(15), 7, {.envelopeVolume = 16}},
+        {"L beyond the last point ends the envelope there", envelopeSong(0x30), 12, {.envelopeVolume = 0}},
+        {"L without a volume envelope does nothing", oneChannel({kNote, {0, 0, 0, 0x15, 0x30}}), 12,
+         {.envelopeVolume = 64}},
+    });
+}
+
+TEST(Effects, FinetuneOnTheSilentSampleStaysSilent) {
+    XmModule module = oneChannel({{0, 0, 0, 0xE, 0x5F}, {49, 0, 0, 0, 0}});
+    module.instruments.clear();
+    auto loaded = test::loadModule(module);
+    Song& song = loaded.song();
+    for (int tick = 0; tick < 12; ++tick) {
+        runTicks(song, 1);
+        for (const std::int32_t value : gMix) ASSERT_EQ(value, 0);
+    }
+    EXPECT_EQ(song.silentSample.finetune, 15);
+    // The silent sample belongs to its song: the next song loaded starts clean.
+    const auto bytes = testing::writeXm(oneChannel({kNote}));
+    ASSERT_EQ(loaded.producer->loadMemory(bytes.data(), bytes.size(), 0), LoadStatus::ok);
+    EXPECT_EQ(loaded.song().silentSample.finetune, 0);
+}
+
+// Where the rows go: (order, row) of every row start.
+using Rows = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+
+Rows visitedRows(Song& song, int rowCount) {
+    Rows rows;
+    song.rowObserverContext = &rows;
+    song.rowObserver = [](void* context, const Song& playing) {
+        static_cast<Rows*>(context)->emplace_back(playing.currentOrder, playing.currentRow);
+    };
+    while (static_cast<int>(rows.size()) < rowCount && !song.ended) runTicks(song, 1);
+    return rows;
+}
+
+XmModule jumpSong(std::uint16_t channels, std::vector<std::uint8_t> orders, std::vector<std::uint16_t> patternRows) {
+    XmModule module;
+    module.channels = channels;
+    module.speed = 1;
+    module.orders = std::move(orders);
+    for (const std::uint16_t rows : patternRows) module.patterns.push_back(testing::emptyPattern(rows, channels));
+    return module;
+}
+
+Rows range(std::uint32_t order, std::uint32_t first, std::uint32_t last) {
+    Rows rows;
+    for (std::uint32_t row = first; row <= last; ++row) rows.emplace_back(order, row);
+    return rows;
+}
+
+Rows join(std::initializer_list<Rows> parts) {
+    Rows rows;
+    for (const Rows& part : parts) rows.insert(rows.end(), part.begin(), part.end());
+    return rows;
+}
+
+TEST(Effects, JumpsAndLoops) {
+    struct JumpCase {
+        std::string name;
+        XmModule module;
+        std::uint32_t flags;
+        Rows expected;
+    };
+    std::vector<JumpCase> cases;
+
+    XmModule b05 = jumpSong(1, {0, 0, 0, 0, 1}, {2, 2});
+    b05.patterns[1].cells[1] = {0, 0, 0, 0xB, 0x05};
+    cases.push_back({"B05 in a song of length 5 goes to order 0 under MUSIC_NO_LOOP", b05, MUSIC_NO_LOOP,
+                     join({range(0, 0, 1), range(1, 0, 1), range(2, 0, 1), range(3, 0, 1), range(4, 0, 1),
+                           range(0, 0, 1)})});
+
+    XmModule b01 = jumpSong(1, {0, 1, 1}, {2, 2});
+    b01.patterns[0].cells[0] = {0, 0, 0, 0xB, 0x02};
+    cases.push_back({"B02 jumps to row 0 of order 2", b01, 0, join({{{0, 0}}, range(2, 0, 1), range(0, 0, 0)})});
+
+    XmModule d32 = jumpSong(1, {0, 1}, {4, 40});
+    d32.patterns[0].cells[1] = {0, 0, 0, 0xD, 0x32};
+    cases.push_back({"D32 goes to row 32 of the next order", d32, 0, join({range(0, 0, 1), range(1, 32, 34)})});
+
+    XmModule dLast = jumpSong(1, {0, 1}, {2, 2});
+    dLast.restartPosition = 1;
+    dLast.patterns[1].cells[0] = {0, 0, 0, 0xD, 0x01};
+    cases.push_back({"D on the last order goes to order 0, not the restart position", dLast, MUSIC_NO_LOOP,
+                     join({range(0, 0, 1), range(1, 0, 0), range(0, 1, 1), range(1, 0, 0)})});
+
+    XmModule bThenD = jumpSong(2, {0, 1, 2}, {4, 4, 4});
+    bThenD.patterns[0].cells[0] = {0, 0, 0, 0xB, 0x02};
+    bThenD.patterns[0].cells[1] = {0, 0, 0, 0xD, 0x03};
+    cases.push_back({"B then D on one row: B's order, D's row", bThenD, 0, {{0, 0}, {2, 3}, {0, 0}, {2, 3}}});
+
+    XmModule dThenB = jumpSong(2, {0, 1, 2}, {4, 4, 4});
+    dThenB.patterns[0].cells[0] = {0, 0, 0, 0xD, 0x03};
+    dThenB.patterns[0].cells[1] = {0, 0, 0, 0xB, 0x02};
+    cases.push_back({"D then B on one row: B alone", dThenB, 0, join({{{0, 0}}, range(2, 0, 1)})});
+
+    XmModule loop = jumpSong(1, {0}, {20});
+    loop.patterns[0].cells[8] = {0, 0, 0, 0xE, 0x60};
+    loop.patterns[0].cells[15] = {0, 0, 0, 0xE, 0x62};
+    cases.push_back({"E60 on row 8 and E62 on row 15 play rows 8 to 15 three times", loop, 0,
+                     join({range(0, 0, 15), range(0, 8, 15), range(0, 8, 17)})});
+
+    XmModule breakBeyond = jumpSong(1, {0, 1}, {2, 8});
+    breakBeyond.patterns[0].cells[0] = {0, 0, 0, 0xD, 0x50};
+    cases.push_back({"a break to a row the next pattern lacks plays its row 0", breakBeyond, 0,
+                     join({{{0, 0}}, range(1, 0, 2)})});
+
+    XmModule breakBeyondCells = jumpSong(1, {0, 1}, {2, 0});
+    breakBeyondCells.patterns[1].rows = 8;  // stored without cells
+    breakBeyondCells.patterns[0].cells[0] = {0, 0, 0, 0xD, 0x99};
+    cases.push_back({"a break beyond a pattern without cells plays its row 0", breakBeyondCells, 0,
+                     join({{{0, 0}}, range(1, 0, 1)})});
+
+    XmModule loopBeyond = jumpSong(1, {0, 1}, {16, 4});
+    loopBeyond.patterns[0].cells[10] = {0, 0, 0, 0xE, 0x60};
+    loopBeyond.patterns[1].cells[2] = {0, 0, 0, 0xE, 0x61};
+    cases.push_back({"a loop row kept from a longer pattern plays row 0 of a shorter one", loopBeyond, 0,
+                     join({range(0, 0, 15), range(1, 0, 2), range(1, 0, 3), range(0, 0, 0)})});
+
+    for (const JumpCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        auto loaded = test::loadModule(row.module, row.flags);
+        ASSERT_EQ(loaded.status, LoadStatus::ok);
+        EXPECT_EQ(visitedRows(loaded.song(), static_cast<int>(row.expected.size())), row.expected);
+        EXPECT_FALSE(loaded.song().ended);
+    }
+}
+
+TEST(Effects, OscillatorWaveforms) {
+    const std::vector<int> sineStart = {0, 12, 25, 37};
+    for (std::uint8_t position = 0; position < 4; ++position) {
+        EXPECT_EQ(oscillatorWave(0, position), sineStart[position]);
+        EXPECT_EQ(oscillatorWave(0, static_cast<std::uint8_t>(position + 32)), -sineStart[position]);
+    }
+    EXPECT_EQ(oscillatorWave(0, 16), 127);
+    EXPECT_EQ(oscillatorWave(0, 48), -127);
+    for (const std::uint8_t square : {2, 3}) {
+        EXPECT_EQ(oscillatorWave(square, 0), 127);
+        EXPECT_EQ(oscillatorWave(square, 31), 127);
+        EXPECT_EQ(oscillatorWave(square, 32), -127);
+        EXPECT_EQ(oscillatorWave(square, 63), -127);
+    }
+    // The ramp falls evenly from +127 to -127 over the 64 positions.
+    EXPECT_EQ(oscillatorWave(1, 0), 127);
+    EXPECT_EQ(oscillatorWave(1, 63), -127);
+    for (std::uint8_t position = 0; position < 64; ++position) {
+        const int wave = oscillatorWave(1, position);
+        EXPECT_EQ(oscillatorWave(1, static_cast<std::uint8_t>(63 - position)), -wave);
+        EXPECT_EQ(wave > 0, position < 32) << int{position};
+        if (position > 0) {
+            const int fall = oscillatorWave(1, static_cast<std::uint8_t>(position - 1)) - wave;
+            EXPECT_GE(fall, 3);
+            EXPECT_LE(fall, 5);
+        }
+    }
+
+    ChannelState channel{};
+    channel.vibratoSpeed = 40;
+    channel.vibratoDepth = 15;
+    channel.vibratoPosition = 40;
+    channel.waveformControl = 0x20;  // vibrato sine, tremolo square
+    Oscillator vibrato = vibratoOf(channel);
+    EXPECT_EQ(vibrato.value(64), (15 * -90 - 63) / 64);  // rounded towards minus infinity
+    vibrato.advance();
+    EXPECT_EQ(channel.vibratoPosition, 16);  // (40 + 40) mod 64
+    EXPECT_EQ(tremoloOf(channel).waveform, 2);
+}
+
+}  // namespace
+}  // namespace miravel::music
