@@ -23,8 +23,17 @@ add_custom_target(miravel_manual_pages ALL DEPENDS ${miravel_compressed_pages})
 install(FILES ${miravel_compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # --- copyright and changelog, where Debian keeps them ---
-# The changelog's date is the configure time, unless SOURCE_DATE_EPOCH fixes it.
-string(TIMESTAMP MIRAVEL_PACKAGE_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+# The changelog's date is the last commit's, so it changes only with the
+# sources; outside a clone, the day of configuring.
+find_package(Git QUIET)
+if(GIT_FOUND)
+  execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%cD
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+    OUTPUT_VARIABLE MIRAVEL_PACKAGE_DATE OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
+if(NOT MIRAVEL_PACKAGE_DATE)
+  string(TIMESTAMP MIRAVEL_PACKAGE_DATE "%a, %d %b %Y 00:00:00 +0000" UTC)
+endif()
 configure_file(${MIRAVEL_PACKAGING_DIR}/changelog.in ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog @ONLY)
 add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.gz
   COMMAND gzip -9nf -k ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog
