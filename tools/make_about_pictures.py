@@ -15,14 +15,13 @@ import argparse
 import math
 from pathlib import Path
 
-from PIL import Image, ImageDraw, ImageFont
+from PIL import Image, ImageDraw
+
+from picture_kit import TRANSPARENT_INDEX, font, to_transparent_gif
 
 SCALE = 4  # shapes are drawn at 4x and reduced, for smooth edges
 TORCH_SIZE = (65, 128)
 TORCH_FRAMES = 6
-PALETTE_COLOURS = 128
-TRANSPARENT_INDEX = 127
-FONT_DIR = Path("/usr/share/fonts/truetype/liberation")
 
 # Never exactly magenta: that colour is the about window's see-through key.
 WOOD_DARK = (92, 52, 22)
@@ -33,10 +32,6 @@ FLAME_RED = (210, 40, 10)
 FLAME_ORANGE = (255, 130, 20)
 FLAME_YELLOW = (255, 220, 60)
 FLAME_WHITE = (255, 250, 210)
-
-
-def font(name, size):
-    return ImageFont.truetype(str(FONT_DIR / name), size)
 
 
 def big(size):
@@ -102,25 +97,6 @@ def torch_frame(frame):
         draw.ellipse([(x - r) * s, (y - r) * s, (x + r) * s, (y + r) * s], fill=FLAME_YELLOW)
     small = reduce(image, TORCH_SIZE)
     return to_transparent_gif(small)
-
-
-def to_transparent_gif(rgba):
-    """127 colours and one transparent index; pixels less than half covered
-    become transparent (a hard edge, no blend with the background)."""
-    opaque = Image.new("RGB", rgba.size, (0, 0, 0))
-    opaque.paste(rgba, mask=rgba.split()[3])
-    paletted = opaque.quantize(colors=PALETTE_COLOURS - 1, method=Image.MEDIANCUT, dither=Image.NONE)
-    palette = paletted.getpalette()[: 3 * (PALETTE_COLOURS - 1)]
-    palette += [0, 0, 0] * (PALETTE_COLOURS - len(palette) // 3)
-    paletted.putpalette(palette)
-    alpha = rgba.split()[3]
-    pixels = paletted.load()
-    cover = alpha.load()
-    for y in range(rgba.size[1]):
-        for x in range(rgba.size[0]):
-            if cover[x, y] < 128:
-                pixels[x, y] = TRANSPARENT_INDEX
-    return paletted
 
 
 def licence_badge():

@@ -12,13 +12,12 @@ import argparse
 import math
 from pathlib import Path
 
-from PIL import Image, ImageDraw, ImageFont
+from PIL import Image, ImageDraw
+
+from picture_kit import font, save_transparent_gif
 
 SPLASH_SIZE = (475, 380)
-PALETTE_COLOURS = 128
-TRANSPARENT_INDEX = 127
 ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
-FONT_DIR = Path("/usr/share/fonts/truetype/liberation")
 
 OCEAN_DEEP = (12, 46, 112)
 OCEAN_LIGHT = (52, 140, 220)
@@ -30,10 +29,6 @@ BANNER_EDGE = (255, 170, 40)
 TEXT = (255, 255, 255)
 SUBTEXT = (170, 205, 240)
 OUTLINE = (6, 18, 44)
-
-
-def font(name, size):
-    return ImageFont.truetype(str(FONT_DIR / name), size)
 
 
 def globe(size, centre, radius, detail=True):
@@ -107,20 +102,6 @@ def splash(version):
     return picture
 
 
-def to_transparent_gif(picture):
-    """127 opaque colours plus one see-through entry at index 127."""
-    alpha = picture.getchannel("A").point(lambda a: 255 if a >= 128 else 0)
-    opaque = Image.new("RGB", picture.size, OUTLINE)
-    opaque.paste(picture.convert("RGB"), (0, 0), alpha)
-    indexed = opaque.quantize(colors=PALETTE_COLOURS - 1, method=Image.Quantize.MEDIANCUT, dither=Image.Dither.NONE)
-    palette = indexed.getpalette()[: (PALETTE_COLOURS - 1) * 3]
-    palette += [0, 0, 0] * (PALETTE_COLOURS - 1 - len(palette) // 3)
-    palette += [255, 0, 255]  # the see-through entry
-    indexed.putpalette(palette)
-    indexed.paste(TRANSPARENT_INDEX, (0, 0), alpha.point(lambda a: 255 - a))
-    return indexed
-
-
 def icon(size):
     picture = globe((size, size), (size / 2, size / 2), size * 0.46, detail=size >= 32)
     draw = ImageDraw.Draw(picture)
@@ -135,8 +116,7 @@ def main():
     args = parser.parse_args()
     args.out.mkdir(parents=True, exist_ok=True)
 
-    gif = to_transparent_gif(splash(args.version))
-    gif.save(args.out / "splash.gif", transparency=TRANSPARENT_INDEX, optimize=False)
+    save_transparent_gif(splash(args.version), args.out / "splash.gif", backdrop=OUTLINE)
     for size in ICON_SIZES:
         icon(size).save(args.out / f"miravel-{size}.png", optimize=True)
 
