@@ -18,7 +18,7 @@ using testing::EventLog;
 using testing::LoopbackHttpServer;
 using Shown = testing::MessageBoxRecorder::Shown;
 
-const Shown kOffline{"Servidor fuera de línea", 0x10, "Sin Conexión!"};
+using testing::kOfflineBox;
 constexpr const char* kPrompt = testing::PlainFields::kPrompt;
 
 std::string closedBase() { return "http://127.0.0.1:" + std::to_string(testing::closedLoopbackPort()); }
@@ -103,7 +103,7 @@ TEST_F(FindCommandTest, ADownloadFailingOnAReachablePrimaryEmptiesTheFieldAndSki
         find(primary.address(), mirror.address());
         EXPECT_EQ(fields.ip, "") << status;
         EXPECT_EQ(fields.hostName, "") << status;
-        EXPECT_EQ(boxes.shown, (std::vector<Shown>{kOffline, kOffline})) << "one message per query, " << status;
+        EXPECT_EQ(boxes.shown, (std::vector<Shown>{kOfflineBox, kOfflineBox})) << "one message per query, " << status;
         EXPECT_EQ(mirror.connections(), 0) << status;
         EXPECT_TRUE(scratch.isEmpty());
     }
@@ -113,7 +113,7 @@ TEST_F(FindCommandTest, AServerThatNeverAnswersEndsInTheMessageNotInAHang) {
     primary.neverAnswer("/ip/");
     primary.serve("/ip/HostName.php", {.body = "primario.example"});
     find(primary.address(), mirror.address());
-    EXPECT_EQ(boxes.shown, std::vector<Shown>{kOffline});
+    EXPECT_EQ(boxes.shown, std::vector<Shown>{kOfflineBox});
     EXPECT_EQ(fields.ip, "");
     EXPECT_EQ(fields.hostName, "primario.example");
 }
@@ -190,7 +190,7 @@ TEST_F(FindCommandTest, AnyBytesAreWrittenAsTextWithoutHarm) {
     find(primary.address(), mirror.address());
     EXPECT_EQ(fields.ip, "");
     EXPECT_EQ(fields.hostName, "");
-    EXPECT_EQ(boxes.shown, (std::vector<Shown>{kOffline, kOffline}));
+    EXPECT_EQ(boxes.shown, (std::vector<Shown>{kOfflineBox, kOfflineBox}));
     EXPECT_TRUE(scratch.isEmpty());
 }
 

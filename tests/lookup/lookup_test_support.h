@@ -11,8 +11,12 @@
 #include "lookup/page_fetch.h"
 #include "platform/network.h"
 #include "platform/temporary_file.h"
+#include "support/message_box_recorder.h"
 
 namespace miravel::testing {
+
+// The box a failed download shows.
+inline const MessageBoxRecorder::Shown kOfflineBox{"Servidor fuera de línea", 0x10, "Sin Conexión!"};
 
 // Short limits keep the silent-server cases quick; nothing measures time.
 inline constexpr platform::NetworkLimits kShortLimits{

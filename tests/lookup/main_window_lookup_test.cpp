@@ -21,7 +21,7 @@ namespace {
 using testing::LoopbackHttpServer;
 using Shown = testing::MessageBoxRecorder::Shown;
 
-const Shown kOffline{"Servidor fuera de línea", 0x10, "Sin Conexión!"};
+using testing::kOfflineBox;
 
 void settle() {
     for (int round = 0; round < 4; ++round) QCoreApplication::processEvents();
@@ -124,7 +124,7 @@ TEST_F(MainWindowFind, AFailedDownloadEmptiesTheAddressAndTheChangeRulesClearThe
         primary.serve("/ip/HostName.php", {.body = "primario.example"});
         boxes.shown.clear();
         clickFind();
-        EXPECT_EQ(boxes.shown, std::vector<Shown>{kOffline}) << status;
+        EXPECT_EQ(boxes.shown, std::vector<Shown>{kOfflineBox}) << status;
         EXPECT_EQ(text(window.txtIp()), "") << status;
         EXPECT_FALSE(window.lblLink()->isVisible()) << status;
         EXPECT_FALSE(window.lblVisita()->isVisible()) << status;
@@ -140,7 +140,7 @@ TEST_F(MainWindowFind, AServerThatNeverAnswersEndsInTheMessageWithThePointerBack
     primary.neverAnswer("/ip/");
     primary.neverAnswer("/ip/HostName.php");
     clickFind();
-    EXPECT_EQ(boxes.shown, (std::vector<Shown>{kOffline, kOffline}));
+    EXPECT_EQ(boxes.shown, (std::vector<Shown>{kOfflineBox, kOfflineBox}));
     EXPECT_EQ(network->busyDuringDownload, (std::vector<bool>{true, true}));
     EXPECT_TRUE(pointerIsDefault());
     EXPECT_TRUE(scratch.isEmpty());

@@ -13,7 +13,7 @@ using testing::EventLog;
 using testing::LoopbackHttpServer;
 using Shown = testing::MessageBoxRecorder::Shown;
 
-const Shown kOffline{"Servidor fuera de línea", 0x10, "Sin Conexión!"};
+using testing::kOfflineBox;
 
 class PageFetchTest : public ::testing::Test {
 protected:
@@ -53,7 +53,7 @@ TEST_F(PageFetchTest, EveryFailedDownloadIsReportedOnceAndGivesNothing) {
         log.clear();
         boxes.shown.clear();
         EXPECT_EQ(fetch(path), "") << path;
-        EXPECT_EQ(boxes.shown, std::vector<Shown>{kOffline}) << path;
+        EXPECT_EQ(boxes.shown, std::vector<Shown>{kOfflineBox}) << path;
         expectPointerBusyOnlyAroundTheDownload(path);
         EXPECT_TRUE(scratch.isEmpty()) << path;
     }
@@ -62,7 +62,7 @@ TEST_F(PageFetchTest, EveryFailedDownloadIsReportedOnceAndGivesNothing) {
 TEST_F(PageFetchTest, NothingListeningIsReportedLikeAnyFailedDownload) {
     const std::string closed = "http://127.0.0.1:" + std::to_string(testing::closedLoopbackPort()) + "/ip/";
     EXPECT_EQ(fetch_.GetPage(closed), "");
-    EXPECT_EQ(boxes.shown, std::vector<Shown>{kOffline});
+    EXPECT_EQ(boxes.shown, std::vector<Shown>{kOfflineBox});
     EXPECT_EQ(log.back(), "default");
 }
 
@@ -70,7 +70,7 @@ TEST_F(PageFetchTest, AFolderThatCannotHoldTheFileIsAFailedDownload) {
     server.serve("/ip/", {.body = "203.0.113.7"});
     PageFetch nowhere(window_, network_, scratch.path() / "absent");
     EXPECT_EQ(nowhere.GetPage(server.address("/ip/")), "");
-    EXPECT_EQ(boxes.shown, std::vector<Shown>{kOffline});
+    EXPECT_EQ(boxes.shown, std::vector<Shown>{kOfflineBox});
     EXPECT_EQ(log, (EventLog{"busy", "yield", "default"}));
 }
 
