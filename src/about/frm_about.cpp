@@ -158,6 +158,11 @@ std::string programFileBaseName() {
 
 }  // namespace
 
+void showAboutWindow(QWidget* owner) {
+    frmAbout about(owner);
+    about.exec();
+}
+
 frmAbout::frmAbout(QWidget* owner)
     : QDialog(owner, Qt::Tool | Qt::FramelessWindowHint), owner_(owner) {
     buildControls();

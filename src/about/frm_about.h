@@ -20,6 +20,10 @@ class TextBox;
 
 inline constexpr int kTorchFrames = 6;
 
+// Loads the about window afresh and shows it modally over `owner`, which
+// takes no input until it closes; it is unloaded when it closes.
+void showAboutWindow(QWidget* owner);
+
 // The about window: a borderless, partly see-through window over two rounded
 // panels, with the product's title, the credit line, the links, the system
 // report, the memory panel, two animated torches and the music button. It is

@@ -100,6 +100,34 @@ private:
     QPoint grabOffset_;
 };
 
+// Waits for the first move or resize that shows a frame around the window.
+class CentreWhenFramed final : public QObject {
+public:
+    CentreWhenFramed(QWidget* window, void (*centre)(QWidget*))
+        : QObject(window), window_(window), centre_(centre), centredAt_(window->pos()) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != window_ || (event->type() != QEvent::Move && event->type() != QEvent::Resize)) return false;
+        if (window_->frameGeometry() == window_->geometry()) return false;
+        // The user (or the window manager's own placement) has the last word
+        // once the window is somewhere else than where it was centred.
+        if (window_->frameGeometry().topLeft() == centredAt_ || window_->geometry().topLeft() == centredAt_) {
+            centre_(window_);
+        }
+        deleteLater();
+        window_->removeEventFilter(this);
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    void (*centre_)(QWidget*);
+    QPoint centredAt_;
+};
+
 }  // namespace
 
 QRect twipsRect(double left, double top, double width, double height) {
@@ -139,6 +167,10 @@ QRegion colourKeyRegion(const QImage& rendered) {
         shape = QBitmap::fromImage(shape.toImage().scaled(logical, Qt::IgnoreAspectRatio, Qt::FastTransformation));
     }
     return QRegion(shape);
+}
+
+void centreAgainWhenFramed(QWidget* widget, void (*centre)(QWidget*)) {
+    if (QWidget* window = topLevel(widget)) new CentreWhenFramed(window, centre);
 }
 
 void applyColourKey(QWidget* widget) {

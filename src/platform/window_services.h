@@ -16,6 +16,10 @@ QRect twipsRect(double left, double top, double width, double height);
 // Centre the window (its outer frame) on the primary screen.
 void centreWithWholeHalves(QWidget* window);
 void centreWithFractionalHalves(QWidget* window);
+// A window manager frames a window only after it is shown, so its outer size
+// is not known when it is first centred: runs `centre` once more when the
+// frame appears, unless the window was moved meanwhile.
+void centreAgainWhenFramed(QWidget* window, void (*centre)(QWidget*));
 
 // Colour key: every pixel of exactly RGB(255, 0, 255) becomes see-through and
 // click-through. The window's shape mask is cut from the rendered window, so it

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QTimer>
 
+#include "about/frm_about.h"
 #include "calculator/frm_main.h"
 #include "lookup/main_window_lookup.h"
 #include "platform/key_codes.h"
@@ -18,12 +19,14 @@ namespace miravel::startup {
 void showMainWindow() {
     auto* main = new calculator::frmMain;
     lookup::installFindCommand(*main);
+    main->setAboutCommand([main] { about::showAboutWindow(main); });
     main->setAttribute(Qt::WA_DeleteOnClose);
     main->show();
 }
 
 frmSplash::frmSplash(ShowMainWindow showMain)
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint), showMain_(std::move(showMain)) {
+    setObjectName(QStringLiteral("frmSplash"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(platform::twipsRect(0, 0, 7200, 5700).size());
     QPalette magenta = palette();
@@ -35,10 +38,12 @@ frmSplash::frmSplash(ShowMainWindow showMain)
     // Placed two rows above the window: its top rows are cut off, and bare
     // strips remain along the bottom and right edges.
     Image1_ = new QLabel(this);
+    Image1_->setObjectName(QStringLiteral("Image1"));
     Image1_->setGeometry(platform::twipsRect(0, -30, 7125, 5700));
     Image1_->setPixmap(platform::picture(QStringLiteral("splash.gif")));
 
     trmIntro_ = new QTimer(this);
+    trmIntro_->setObjectName(QStringLiteral("trmIntro"));
     trmIntro_->setInterval(kSplashMilliseconds);
     connect(trmIntro_, &QTimer::timeout, this, &frmSplash::trmIntro_Timer);
 
@@ -54,11 +59,10 @@ void frmSplash::Form_Load() {
 
 void frmSplash::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // A key closes the splash while it has the focus; the keyboard is never
+    // grabbed, so other programs keep theirs.
     activateWindow();
     setFocus();
-    // Window managers may refuse the focus to a splash window; the keyboard
-    // belongs to it anyway while it is shown, as it does to the active window.
-    grabKeyboard();
 }
 
 void frmSplash::keyPressEvent(QKeyEvent* event) {
@@ -88,7 +92,6 @@ void frmSplash::Form_Unload(int&) {
     // The splash and its timer are gone once this returns, so neither the
     // timer nor a key can show the main window a second time.
     trmIntro_->stop();
-    releaseKeyboard();
     if (showMain_) showMain_();
 }
 

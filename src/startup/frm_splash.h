@@ -23,9 +23,6 @@ public:
     using ShowMainWindow = std::function<void()>;
     explicit frmSplash(ShowMainWindow showMain = showMainWindow);
 
-    QTimer* trmIntro() const { return trmIntro_; }
-    QLabel* Image1() const { return Image1_; }
-
     void Form_Load();
     void Form_KeyPress(int keyAscii);
     void Form_Unload(int& cancel);

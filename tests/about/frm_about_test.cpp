@@ -223,6 +223,7 @@ TEST_F(AboutWindow, EscapeClosesWhereverTheFocusIsAndEnterPressesTheFocusedButto
 TEST_F(AboutWindow, AcercaOpensItModallyOverTheMainWindowAndEveryOpeningStartsAfresh) {
     MusicRecorder music(1);
     calculator::frmMain main;
+    main.setAboutCommand([&main] { showAboutWindow(&main); });
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
     int openings = 0;

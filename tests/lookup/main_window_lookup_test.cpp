@@ -117,8 +117,8 @@ TEST_F(MainWindowFind, CalculatingWithAnEmptyAddressFindsIt) {
 TEST_F(MainWindowFind, AFailedDownloadEmptiesTheAddressAndTheChangeRulesClearTheResults) {
     window.txtIp()->setText("192.168.1.1");
     window.cmdCalcular_Click();
-    ASSERT_TRUE(window.lblLink()->isVisible());
-    ASSERT_FALSE(text(window.txtDec()).empty());
+    ASSERT_TRUE(window.findChild<QLabel*>("lblLink")->isVisible());
+    ASSERT_FALSE(text(window.findChild<QLineEdit*>("txtDec")).empty());
     for (const int status : {404, 500}) {
         primary.serve("/ip/", {.status = status, .body = "fallo"});
         primary.serve("/ip/HostName.php", {.body = "primario.example"});
@@ -126,10 +126,10 @@ TEST_F(MainWindowFind, AFailedDownloadEmptiesTheAddressAndTheChangeRulesClearThe
         clickFind();
         EXPECT_EQ(boxes.shown, std::vector<Shown>{kOfflineBox}) << status;
         EXPECT_EQ(text(window.txtIp()), "") << status;
-        EXPECT_FALSE(window.lblLink()->isVisible()) << status;
-        EXPECT_FALSE(window.lblVisita()->isVisible()) << status;
-        EXPECT_EQ(text(window.txtDec()), "") << status;
-        EXPECT_EQ(text(window.txtHex()), "") << status;
+        EXPECT_FALSE(window.findChild<QLabel*>("lblLink")->isVisible()) << status;
+        EXPECT_FALSE(window.findChild<QLabel*>("lblVisita")->isVisible()) << status;
+        EXPECT_EQ(text(window.findChild<QLineEdit*>("txtDec")), "") << status;
+        EXPECT_EQ(text(window.findChild<QLineEdit*>("txtHex")), "") << status;
         EXPECT_EQ(text(window.txtHostName()), "primario.example") << status;
         EXPECT_TRUE(pointerIsDefault()) << status;
         EXPECT_EQ(mirror.connections(), 0) << status;

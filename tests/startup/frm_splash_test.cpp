@@ -30,7 +30,9 @@ protected:
         if (splash) splash->close();
         runDeferredDeletes();
     }
-    void fireTimer() { QMetaObject::invokeMethod(splash->trmIntro(), "timeout"); }
+    QTimer* trmIntro() const { return splash->findChild<QTimer*>(QStringLiteral("trmIntro")); }
+    QLabel* Image1() const { return splash->findChild<QLabel*>(QStringLiteral("Image1")); }
+    void fireTimer() { QMetaObject::invokeMethod(trmIntro(), "timeout"); }
 
     QPointer<frmSplash> splash;
     int mainWindowsShown = 0;
@@ -42,8 +44,8 @@ TEST_F(Splash, IsABorderlessTopmostMagentaPicture) {
     EXPECT_TRUE(splash->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(splash->size(), QSize(480, 380));
     EXPECT_EQ(splash->palette().color(QPalette::Window), QColor(255, 0, 255));
-    EXPECT_EQ(splash->Image1()->geometry(), QRect(0, -2, 475, 380));
-    EXPECT_EQ(splash->Image1()->pixmap().size(), QSize(475, 380));
+    EXPECT_EQ(Image1()->geometry(), QRect(0, -2, 475, 380));
+    EXPECT_EQ(Image1()->pixmap().size(), QSize(475, 380));
     // The colour key cuts the bare strips and the picture's transparent pixels.
     const QRegion shape = splash->mask();
     EXPECT_FALSE(shape.isEmpty());
@@ -52,9 +54,16 @@ TEST_F(Splash, IsABorderlessTopmostMagentaPicture) {
     EXPECT_FALSE(shape.contains(QPoint(0, 0)));
 }
 
+TEST_F(Splash, LeavesTheKeyboardToOtherProgramsAndClosesOnAKeyWhileFocused) {
+    EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), splash.data());
+    QTest::keyClick(QApplication::focusWidget(), 'x');
+    EXPECT_EQ(mainWindowsShown, 1);
+}
+
 TEST_F(Splash, TheTimerShowsTheMainWindowOnceAndTheKeyNeverFollows) {
-    EXPECT_EQ(splash->trmIntro()->interval(), 3000);
-    EXPECT_TRUE(splash->trmIntro()->isActive());
+    EXPECT_EQ(trmIntro()->interval(), 3000);
+    EXPECT_TRUE(trmIntro()->isActive());
     fireTimer();
     EXPECT_EQ(mainWindowsShown, 1);
     EXPECT_FALSE(splash->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -71,7 +80,7 @@ TEST_F(Splash, ACharacterKeyShowsTheMainWindowOnceAndTheTimerNeverFollows) {
 
     QTest::keyClick(splash, Qt::Key_Escape);
     EXPECT_EQ(mainWindowsShown, 1);
-    EXPECT_FALSE(splash->trmIntro()->isActive());
+    EXPECT_FALSE(trmIntro()->isActive());
     fireTimer();
     EXPECT_EQ(mainWindowsShown, 1);
     runDeferredDeletes();
