@@ -25,6 +25,17 @@ bool entersText(const QWidget* control) {
 
 }  // namespace
 
+const char* faceFamily(Face face) {
+    switch (face) {
+    case Face::CourierNew: return kFixedFontFamily;
+    case Face::MsSansSerif: return kDialogFontFamily;
+    case Face::Webdings: return "Webdings";
+    case Face::Wingdings: return "Wingdings";
+    case Face::WindowDefault: break;
+    }
+    return "";
+}
+
 void applyDesign(QWidget* control, std::string_view name, const TwipsBox& box, const FontDesign& font,
                  const ColourDesign& textColour, const ColourDesign& back, std::string_view tooltip) {
     control->setObjectName(text(name));

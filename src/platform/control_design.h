@@ -21,7 +21,14 @@ enum class Face : std::uint8_t {
     WindowDefault,  // the window's own font
     CourierNew,
     MsSansSerif,
+    // Symbol faces: drawn by the controls that know what stands in for them
+    // where they are missing.
+    Webdings,
+    Wingdings,
 };
+
+// The family name a face is designed in.
+const char* faceFamily(Face face);
 
 struct FontDesign {
     Face face = Face::WindowDefault;

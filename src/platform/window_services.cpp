@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
@@ -36,7 +38,7 @@ public:
 
     void rebuild() {
         rebuildPending_ = false;
-        QRegion region = colourKeyRegion(window_->grab().toImage());
+        QRegion region = colourKeyRegion(colourKeyRendering(window_));
         // An empty region would remove the mask and show the whole window.
         if (region.isEmpty()) region = QRegion(0, 0, 1, 1);
         if (region != window_->mask()) window_->setMask(region);
@@ -156,17 +158,35 @@ void centreWithFractionalHalves(QWidget* widget) {
     window->move(screen.topLeft() + QPoint(twipsToPixels(left), twipsToPixels(top)));
 }
 
-QRegion colourKeyRegion(const QImage& rendered) {
+QRegion colourKeyRegion(const QImage& unscaled) {
     // Through QBitmap's colour convention, a mask "in" the key colour turns
     // into a region of every pixel that does not match it (see the tests).
-    const QImage opaque = rendered.convertToFormat(QImage::Format_RGB32);
-    QBitmap shape = QBitmap::fromImage(opaque.createMaskFromColor(kColourKey, Qt::MaskInColor));
-    const qreal ratio = rendered.devicePixelRatio();
-    if (ratio != 1.0) {
-        const QSize logical = (QSizeF(rendered.size()) / ratio).toSize();
-        shape = QBitmap::fromImage(shape.toImage().scaled(logical, Qt::IgnoreAspectRatio, Qt::FastTransformation));
-    }
-    return QRegion(shape);
+    const QImage opaque = unscaled.convertToFormat(QImage::Format_RGB32);
+    return QRegion(QBitmap::fromImage(opaque.createMaskFromColor(kColourKey, Qt::MaskInColor)));
+}
+
+QImage colourKeyRendering(QWidget* widget) {
+    QWidget* window = topLevel(widget);
+    QImage image(window->size(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(1.0);
+    image.fill(kColourKey);
+    window->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
+    return image;
+}
+
+qreal drawingRatio(const QPainter& painter) {
+    // The painter's device is the widget even while the widget is drawn into
+    // an image of another ratio; the engine's device is what is drawn on.
+    const QPaintEngine* engine = painter.paintEngine();
+    return engine && engine->paintDevice() ? engine->paintDevice()->devicePixelRatioF() : painter.device()->devicePixelRatioF();
+}
+
+QColor seeThroughColour(const QPainter& painter, const QColor& hidden) {
+    return drawingRatio(painter) == 1.0 ? QColor(kColourKey) : hidden;
+}
+
+void paintSeeThrough(QPainter& painter, const QRect& area, const QColor& hidden) {
+    painter.fillRect(area, seeThroughColour(painter, hidden));
 }
 
 void centreAgainWhenFramed(QWidget* widget, void (*centre)(QWidget*)) {

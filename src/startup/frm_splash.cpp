@@ -2,19 +2,26 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QLabel>
+#include <QPainter>
 #include <QTimer>
 
 #include "about/frm_about.h"
 #include "calculator/frm_main.h"
 #include "lookup/main_window_lookup.h"
 #include "platform/key_codes.h"
+#include "platform/picture_box.h"
 #include "platform/pictures.h"
 #include "platform/twips.h"
 #include "platform/window_services.h"
 #include "startup/mod_intro.h"
 
 namespace miravel::startup {
+namespace {
+
+// The dark blue the splash picture's outline is drawn in.
+const QColor kPictureEdge(6, 18, 44);
+
+}  // namespace
 
 void showMainWindow() {
     auto* main = new calculator::frmMain;
@@ -29,18 +36,14 @@ frmSplash::frmSplash(ShowMainWindow showMain)
     setObjectName(QStringLiteral("frmSplash"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(platform::twipsRect(0, 0, 7200, 5700).size());
-    QPalette magenta = palette();
-    magenta.setColor(QPalette::Window, QColor(255, 0, 255));
-    setPalette(magenta);
-    setAutoFillBackground(true);
     setFocusPolicy(Qt::StrongFocus);
 
     // Placed two rows above the window: its top rows are cut off, and bare
     // strips remain along the bottom and right edges.
-    Image1_ = new QLabel(this);
+    Image1_ = new platform::PictureBox(this);
     Image1_->setObjectName(QStringLiteral("Image1"));
     Image1_->setGeometry(platform::twipsRect(0, -30, 7125, 5700));
-    Image1_->setPixmap(platform::picture(QStringLiteral("splash.gif")));
+    Image1_->setPicture(platform::picture(QStringLiteral("splash.gif")));
 
     trmIntro_ = new QTimer(this);
     trmIntro_->setObjectName(QStringLiteral("trmIntro"));
@@ -55,6 +58,12 @@ void frmSplash::Form_Load() {
     platform::applyColourKey(this);
     SetTopMost(kTopMostEnabled, this);
     trmIntro_->start();
+}
+
+// The back colour is magenta, which the colour key makes see-through.
+void frmSplash::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    platform::paintSeeThrough(painter, rect(), kPictureEdge);
 }
 
 void frmSplash::showEvent(QShowEvent* event) {

@@ -4,8 +4,11 @@
 
 #include <QWidget>
 
-class QLabel;
 class QTimer;
+
+namespace miravel::platform {
+class PictureBox;
+}
 
 namespace miravel::startup {
 
@@ -31,13 +34,14 @@ public slots:
     void trmIntro_Timer();
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     QTimer* trmIntro_ = nullptr;
-    QLabel* Image1_ = nullptr;
+    platform::PictureBox* Image1_ = nullptr;
     ShowMainWindow showMain_;
     bool unloaded_ = false;
 };

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "calculator/frm_main.h"
+#include "platform/picture_box.h"
+#include "platform/window_services.h"
 #include "startup/mod_intro.h"
 
 namespace miravel::startup {
@@ -31,7 +33,7 @@ protected:
         runDeferredDeletes();
     }
     QTimer* trmIntro() const { return splash->findChild<QTimer*>(QStringLiteral("trmIntro")); }
-    QLabel* Image1() const { return splash->findChild<QLabel*>(QStringLiteral("Image1")); }
+    platform::PictureBox* Image1() const { return splash->findChild<platform::PictureBox*>(QStringLiteral("Image1")); }
     void fireTimer() { QMetaObject::invokeMethod(trmIntro(), "timeout"); }
 
     QPointer<frmSplash> splash;
@@ -43,9 +45,10 @@ TEST_F(Splash, IsABorderlessTopmostMagentaPicture) {
     EXPECT_EQ(splash->windowType(), Qt::SplashScreen);  // no taskbar entry
     EXPECT_TRUE(splash->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(splash->size(), QSize(480, 380));
-    EXPECT_EQ(splash->palette().color(QPalette::Window), QColor(255, 0, 255));
+    // The back colour is the colour key's magenta.
+    EXPECT_EQ(platform::colourKeyRendering(splash).pixelColor(477, 100), QColor(255, 0, 255));
     EXPECT_EQ(Image1()->geometry(), QRect(0, -2, 475, 380));
-    EXPECT_EQ(Image1()->pixmap().size(), QSize(475, 380));
+    EXPECT_EQ(Image1()->picture().size(), QSize(475, 380));
     // The colour key cuts the bare strips and the picture's transparent pixels.
     const QRegion shape = splash->mask();
     EXPECT_FALSE(shape.isEmpty());
