@@ -27,6 +27,7 @@
 #include "platform/system_about_box.h"
 #include "platform/twips.h"
 #include "platform/window_services.h"
+#include "support/see_through_check.h"
 #include "support/shell_open_recorder.h"
 
 namespace miravel::about {
@@ -389,6 +390,37 @@ TEST_F(AboutWindow, SeeThroughWhereMagentaAndTheGrillesAreCut) {
     }
     EXPECT_GT(cut, kept);
     EXPECT_GT(kept, 0);
+}
+
+// Also run at the scale factors of high-dpi screens (see CMakeLists.txt).
+TEST_F(AboutWindow, ShowsNoPinkFringeAndKeepsTheHatchingAtAnyScaleFactor) {
+    MusicRecorder music(0);
+    frmAbout about(&owner);
+    child<QTimer>(about, "tmrImg")->stop();
+    about.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+    for (int step = 0; step < kTorchFrames; ++step) {
+        about.tmrImg_Timer();
+        settle();
+        EXPECT_EQ(about.mask(), platform::colourKeyRegion(platform::colourKeyRendering(&about)));
+        const std::vector<QPoint> pink = testing::nearMagentaPixelsShown(about);
+        EXPECT_TRUE(pink.empty()) << "frame " << step << ": " << pink.size() << " pink pixels, the first at "
+                                  << pink.front().x() << "," << pink.front().y();
+    }
+    const qreal ratio = about.devicePixelRatioF();
+    // The grilles: the desktop shows between the hatch lines, not on them.
+    const QRegion shown = testing::maskInDevicePixels(about);
+    const QRectF grille = QRectF(twipsRect(1275, 1440, 495, 3015).adjusted(3, 10, -3, -10));
+    const QRect deviceGrille = QTransform::fromScale(ratio, ratio).mapRect(grille).toRect();
+    int cut = 0, kept = 0;
+    for (int y = deviceGrille.top(); y <= deviceGrille.bottom(); ++y) {
+        for (int x = deviceGrille.left(); x <= deviceGrille.right(); ++x) (shown.contains(QPoint(x, y)) ? kept : cut)++;
+    }
+    EXPECT_GT(cut, kept);
+    EXPECT_GT(kept, deviceGrille.height()) << "hatch lines across the whole grille";
+    // The torches are drawn from their 2x pictures on scaled screens.
+    EXPECT_GE(child<platform::PictureBox>(about, "AntoIz")->picture().pixmap(ratio).height(),
+              static_cast<int>(128 * ratio));
 }
 
 TEST_F(AboutWindow, PressesOnThePanelsAndTheirLabelsMoveTheWindowButNotOnTextsButtonsOrLinks) {

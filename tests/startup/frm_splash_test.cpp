@@ -11,6 +11,7 @@
 #include "platform/picture_box.h"
 #include "platform/window_services.h"
 #include "startup/mod_intro.h"
+#include "support/see_through_check.h"
 
 namespace miravel::startup {
 namespace {
@@ -34,6 +35,9 @@ protected:
     }
     QTimer* trmIntro() const { return splash->findChild<QTimer*>(QStringLiteral("trmIntro")); }
     platform::PictureBox* Image1() const { return splash->findChild<platform::PictureBox*>(QStringLiteral("Image1")); }
+    void settle() {
+        for (int round = 0; round < 4; ++round) QCoreApplication::processEvents();
+    }
     void fireTimer() { QMetaObject::invokeMethod(trmIntro(), "timeout"); }
 
     QPointer<frmSplash> splash;
@@ -55,6 +59,18 @@ TEST_F(Splash, IsABorderlessTopmostMagentaPicture) {
     EXPECT_FALSE(shape.contains(QPoint(477, 100)));
     EXPECT_FALSE(shape.contains(QPoint(100, 379)));
     EXPECT_FALSE(shape.contains(QPoint(0, 0)));
+}
+
+// Also run at the scale factors of high-dpi screens (see CMakeLists.txt).
+TEST_F(Splash, ShowsNoPinkFringeAtAnyScaleFactor) {
+    settle();
+    EXPECT_EQ(splash->mask(), platform::colourKeyRegion(platform::colourKeyRendering(splash)));
+    const std::vector<QPoint> pink = testing::nearMagentaPixelsShown(*splash);
+    EXPECT_TRUE(pink.empty()) << pink.size() << " pink pixels, the first at " << pink.front().x() << ","
+                              << pink.front().y();
+    // On a scaled screen the picture is drawn from its 2x version, not blown up.
+    const qreal ratio = splash->devicePixelRatioF();
+    EXPECT_GE(Image1()->picture().pixmap(ratio).width(), static_cast<int>(475 * ratio));
 }
 
 TEST_F(Splash, LeavesTheKeyboardToOtherProgramsAndClosesOnAKeyWhileFocused) {
