@@ -32,12 +32,10 @@ public:
     explicit frmMain(QWidget* parent = nullptr);
     ~frmMain() override;
 
-    // The fields and the button the find command works with. Every control
-    // carries its designed name (txtIp, cmdBuscar, lblLink, ...) as its
-    // object name.
+    // The two fields the find command writes. Every control carries its
+    // designed name (txtIp, cmdBuscar, lblLink, ...) as its object name.
     QLineEdit* txtIp() const { return txtIp_; }
     QLineEdit* txtHostName() const { return txtHostName_; }
-    QPushButton* cmdBuscar() const { return cmdBuscar_; }
 
     // The find command, provided by the public address lookup. Until one is
     // set, "Buscar mi IP" does nothing.

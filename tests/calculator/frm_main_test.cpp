@@ -207,7 +207,7 @@ TEST_F(MainWindow, AcercaRunsTheAboutCommand) {
 }
 
 TEST_F(MainWindow, EscapeInAnyControlClearsTheAddressAndTheResults) {
-    for (QWidget* control : std::vector<QWidget*>{window.txtIp(), window.cmdBuscar(), window.txtHostName(),
+    for (QWidget* control : std::vector<QWidget*>{window.txtIp(), find<QPushButton>("cmdBuscar"), window.txtHostName(),
                                                   find<QLineEdit>("txtDec"), find<QLineEdit>("txtHex"), find<QPushButton>("cmdCalcular")}) {
         calculateAddress("192.168.1.1");
         window.txtHostName()->setText(QStringLiteral("equipo.example"));
@@ -244,7 +244,7 @@ TEST_F(MainWindow, EmptyingTheFieldHidesTheLinkAndAnyChangeResetsTheHostName) {
 }
 
 TEST_F(MainWindow, TabCyclesThroughTheSixControlsInOrder) {
-    const std::vector<QWidget*> order = {window.cmdBuscar(), window.txtHostName(), find<QLineEdit>("txtDec"),
+    const std::vector<QWidget*> order = {find<QPushButton>("cmdBuscar"), window.txtHostName(), find<QLineEdit>("txtDec"),
                                          find<QLineEdit>("txtHex"),    find<QPushButton>("cmdCalcular"), window.txtIp()};
     for (QWidget* expected : order) {
         press(Qt::Key_Tab);
@@ -285,7 +285,7 @@ TEST_F(MainWindow, EnterCalculatesUnlessTheFindButtonHasTheFocus) {
     EXPECT_EQ(window.txtIp()->selectedText(), "192.168.1.1");
     EXPECT_EQ(findRuns, 0);
 
-    window.cmdBuscar()->setFocus();
+    find<QPushButton>("cmdBuscar")->setFocus();
     press(Qt::Key_Return);
     EXPECT_EQ(findRuns, 1);
     EXPECT_TRUE(boxes.shown.empty());
@@ -322,7 +322,7 @@ TEST_F(MainWindow, RejectionsAndErrorsShowTheirBoxes) {
     EXPECT_EQ(boxes.shown.back(), (Shown{"No pusiste nada al lado del punto (.)", 0x100040, "Revise"}));
     // A value out of range survives the Change check only when the erase goes
     // elsewhere, as when the find command writes it while a button has the focus.
-    window.cmdBuscar()->setFocus();
+    find<QPushButton>("cmdBuscar")->setFocus();
     calculateAddress("256.1.1.1");
     EXPECT_EQ(boxes.shown.back(), (Shown{"Has digitado un valor incorrecto para una IP", 0x100040, "Revise"}));
     EXPECT_EQ(window.txtIp()->selectedText(), "256.1.1.1");
@@ -351,7 +351,7 @@ TEST_F(MainWindow, TheLinkIsCentredUnderItsCaptionAndOpensTheLinkPage) {
 }
 
 TEST_F(MainWindow, TheBackspaceGoesToWhateverHasTheFocus) {
-    window.cmdBuscar()->setFocus();
+    find<QPushButton>("cmdBuscar")->setFocus();
     settle();
     window.txtIp()->setText(QStringLiteral("256.1.1.1"));  // as the find command writes it
     settle();
@@ -386,7 +386,7 @@ TEST_F(MainWindow, ControlsAreLaidOutAsDesigned) {
     };
     const std::vector<Row> rows = {
         {window.txtIp(), twipsRect(720, 240, 2535, 375), "Escriba IP"},
-        {window.cmdBuscar(), twipsRect(3360, 240, 1215, 375), ""},
+        {find<QPushButton>("cmdBuscar"), twipsRect(3360, 240, 1215, 375), ""},
         {window.txtHostName(), twipsRect(1080, 720, 3495, 375), "Nombre Servidor"},
         {find<QLineEdit>("txtDec"), twipsRect(1935, 360, 2535, 375), "Valor Decimal"},
         {find<QLineEdit>("txtHex"), twipsRect(1935, 960, 2535, 375), "Valor Hexadecimal"},
@@ -408,7 +408,7 @@ TEST_F(MainWindow, ControlsAreLaidOutAsDesigned) {
     EXPECT_EQ(find<QLabel>("lblAcerca")->pos(), twipsRect(0, 4440, 0, 0).topLeft());
     EXPECT_EQ(find<QLabel>("lblAcerca")->text(), "Acerca");
     EXPECT_TRUE(find<QLabel>("lblAcerca")->font().underline());
-    EXPECT_EQ(window.cmdBuscar()->text(), "&Buscar mi IP");
+    EXPECT_EQ(find<QPushButton>("cmdBuscar")->text(), "&Buscar mi IP");
     EXPECT_EQ(find<QPushButton>("cmdCalcular")->text(), "&Calcular Valores");
     EXPECT_TRUE(find<QPushButton>("cmdCalcular")->isDefault());
     EXPECT_EQ(window.txtIp()->maxLength(), 15);

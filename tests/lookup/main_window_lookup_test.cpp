@@ -65,7 +65,7 @@ protected:
     void clickFind() {
         waitingEventRan = false;
         QTimer::singleShot(0, &window, [this] { waitingEventRan = true; });
-        QTest::mouseClick(window.cmdBuscar(), Qt::LeftButton);
+        QTest::mouseClick(window.findChild<QPushButton*>("cmdBuscar"), Qt::LeftButton);
     }
     std::string text(QLineEdit* field) const { return field->text().toStdString(); }
     bool pointerIsDefault() const { return window.cursor().shape() == Qt::ArrowCursor; }
@@ -162,8 +162,8 @@ TEST_F(MainWindowFind, WithNoServerAtAllNothingChanges) {
 // A second click waiting when the first fetch yields runs inside it; each
 // fetch has a file of its own, so both finish whole and leave nothing behind.
 TEST_F(MainWindowFind, ASecondClickRunDuringTheYieldDoesNotDisturbTheFirst) {
-    QTimer::singleShot(0, &window, [this] { QTest::mouseClick(window.cmdBuscar(), Qt::LeftButton); });
-    QTest::mouseClick(window.cmdBuscar(), Qt::LeftButton);
+    QTimer::singleShot(0, &window, [this] { QTest::mouseClick(window.findChild<QPushButton*>("cmdBuscar"), Qt::LeftButton); });
+    QTest::mouseClick(window.findChild<QPushButton*>("cmdBuscar"), Qt::LeftButton);
     EXPECT_EQ(primary.requests("/ip/"), 2);
     EXPECT_EQ(primary.requests("/ip/HostName.php"), 2);
     EXPECT_EQ(text(window.txtIp()), "198.51.100.1");
