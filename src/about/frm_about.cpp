@@ -47,7 +47,18 @@ using platform::FontDesign;
 using platform::rgb;
 using platform::twipsRect;
 
-enum class Kind { Shape, Grille, Label, IconBox, SymbolButton, Separator, LinkImage, TextBox, ScrollingTextBox, TorchBox };
+enum class Kind {
+    Shape,
+    Grille,
+    Label,
+    IconBox,
+    SymbolButton,
+    Separator,
+    LinkImage,
+    TextBox,
+    ScrollingTextBox,
+    TorchBox,
+};
 
 constexpr double kWindowWidthTwips = 9015;
 constexpr double kWindowHeightTwips = 5415;
@@ -252,7 +263,8 @@ void frmAbout::buildControls() {
     AntoIz_ = findChild<platform::PictureBox*>(QStringLiteral("AntoIz"));
     AntoDe_ = findChild<platform::PictureBox*>(QStringLiteral("AntoDe"));
     for (int index = 0; index < kTorchFrames; ++index) {
-        Anto_[static_cast<std::size_t>(index)] = findChild<platform::PictureBox*>(QStringLiteral("Anto(%1)").arg(index));
+        const QString name = QStringLiteral("Anto(%1)").arg(index);
+        Anto_[static_cast<std::size_t>(index)] = findChild<platform::PictureBox*>(name);
     }
 
     // The window's own icon, until activation shows the main window's.

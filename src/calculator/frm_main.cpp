@@ -111,7 +111,8 @@ QWidget* makeControl(Kind kind, const QString& caption, Qt::Alignment alignment,
     }
     case Kind::Label:
     case Kind::Link: {
-        QLabel* label = kind == Kind::Link ? new platform::ClickableLabel(caption, parent) : new QLabel(caption, parent);
+        QLabel* label =
+            kind == Kind::Link ? new platform::ClickableLabel(caption, parent) : new QLabel(caption, parent);
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(alignment);
         if (kind == Kind::Link) label->setCursor(Qt::PointingHandCursor);
@@ -136,10 +137,12 @@ const MenuEntry kFieldMenu[] = {
     {nullptr, nullptr, nullptr, true},
     {"Cortar", [](QLineEdit& f) { f.cut(); }, [](const QLineEdit& f) { return f.hasSelectedText(); }, true},
     {"Copiar", [](QLineEdit& f) { f.copy(); }, [](const QLineEdit& f) { return f.hasSelectedText(); }, false},
-    {"Pegar", [](QLineEdit& f) { f.paste(); }, [](const QLineEdit&) { return !QGuiApplication::clipboard()->text().isEmpty(); }, true},
+    {"Pegar", [](QLineEdit& f) { f.paste(); },
+     [](const QLineEdit&) { return !QGuiApplication::clipboard()->text().isEmpty(); }, true},
     {"Eliminar", [](QLineEdit& f) { f.del(); }, [](const QLineEdit& f) { return f.hasSelectedText(); }, true},
     {nullptr, nullptr, nullptr, false},
-    {"Seleccionar todo", [](QLineEdit& f) { f.selectAll(); }, [](const QLineEdit& f) { return !f.text().isEmpty(); }, false},
+    {"Seleccionar todo", [](QLineEdit& f) { f.selectAll(); }, [](const QLineEdit& f) { return !f.text().isEmpty(); },
+     false},
 };
 
 }  // namespace

@@ -20,7 +20,8 @@ Picture::Picture(const QString& path) {
     size_ = size;
     icon_.addFile(path, size_);
     const QFileInfo file(path);
-    const QString doubled = file.path() + QLatin1Char('/') + file.completeBaseName() + QStringLiteral("@2x.") + file.suffix();
+    const QString doubled =
+        file.path() + QLatin1Char('/') + file.completeBaseName() + QStringLiteral("@2x.") + file.suffix();
     if (QFileInfo::exists(doubled)) icon_.addFile(doubled, size_ * 2);
 }
 

@@ -105,8 +105,7 @@ private:
 // Waits for the first move or resize that shows a frame around the window.
 class CentreWhenFramed final : public QObject {
 public:
-    CentreWhenFramed(QWidget* window, void (*centre)(QWidget*))
-        : QObject(window), window_(window), centre_(centre), centredAt_(window->pos()) {
+    CentreWhenFramed(QWidget* window, void (*centre)(QWidget*)) : QObject(window), window_(window), centre_(centre) {
         window->installEventFilter(this);
     }
 
@@ -114,20 +113,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != window_ || (event->type() != QEvent::Move && event->type() != QEvent::Resize)) return false;
         if (window_->frameGeometry() == window_->geometry()) return false;
-        // The user (or the window manager's own placement) has the last word
-        // once the window is somewhere else than where it was centred.
-        if (window_->frameGeometry().topLeft() == centredAt_ || window_->geometry().topLeft() == centredAt_) {
-            centre_(window_);
-        }
-        deleteLater();
         window_->removeEventFilter(this);
+        deleteLater();
+        centre_(window_);
         return false;
     }
 
 private:
     QWidget* window_;
     void (*centre_)(QWidget*);
-    QPoint centredAt_;
 };
 
 }  // namespace
@@ -170,7 +164,8 @@ QImage colourKeyRendering(QWidget* widget) {
     QImage image(window->size(), QImage::Format_RGB32);
     image.setDevicePixelRatio(1.0);
     image.fill(kColourKey);
-    window->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
+    window->render(&image, QPoint(), QRegion(),
+                   QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
     return image;
 }
 
@@ -178,7 +173,8 @@ qreal drawingRatio(const QPainter& painter) {
     // The painter's device is the widget even while the widget is drawn into
     // an image of another ratio; the engine's device is what is drawn on.
     const QPaintEngine* engine = painter.paintEngine();
-    return engine && engine->paintDevice() ? engine->paintDevice()->devicePixelRatioF() : painter.device()->devicePixelRatioF();
+    const QPaintDevice* target = engine && engine->paintDevice() ? engine->paintDevice() : painter.device();
+    return target->devicePixelRatioF();
 }
 
 QColor seeThroughColour(const QPainter& painter, const QColor& hidden) {

@@ -20,7 +20,7 @@ void centreWithWholeHalves(QWidget* window);
 void centreWithFractionalHalves(QWidget* window);
 // A window manager frames a window only after it is shown, so its outer size
 // is not known when it is first centred: runs `centre` once more when the
-// frame appears, unless the window was moved meanwhile.
+// frame appears (it never does without a window manager).
 void centreAgainWhenFramed(QWidget* window, void (*centre)(QWidget*));
 
 // Colour key: every pixel of exactly RGB(255, 0, 255) becomes see-through and

@@ -137,7 +137,8 @@ TEST_F(AboutWindow, LoadStepsRunInOrderBeforeTheDeviceCountAndTheMusic) {
         if (call == "deviceCount") {
             EXPECT_EQ(about->windowTitle(), "Acerca de Miravel");
             EXPECT_EQ(child<QLabel>(*about, "lblTitle")->text(), "Miravel v.1.0.22");
-            EXPECT_EQ(child<QLabel>(*about, "lblAutor")->text(), "Hecho por Dorvane © " + QString::number(QDate::currentDate().year()));
+            EXPECT_EQ(child<QLabel>(*about, "lblAutor")->text(),
+                      "Hecho por Dorvane © " + QString::number(QDate::currentDate().year()));
             EXPECT_FALSE(about->mask().isEmpty()) << "colour key applied before the device count";
             EXPECT_EQ(about->bFrame(), 0);
             EXPECT_EQ(about->iSoundDevices(), 0);
@@ -204,12 +205,12 @@ TEST_F(AboutWindow, ToggleComparesTheCaptionExactly) {
 
 TEST_F(AboutWindow, EscapeClosesWhereverTheFocusIsAndEnterPressesTheFocusedButton) {
     MusicRecorder music(1);
-    auto closesWith = [&](Qt::Key key, auto focusOf) {
+    auto closesWith = [&](Qt::Key key, const char* focused) {
         frmAbout about(&owner);
         about.show();
         about.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&about));
-        QWidget* focus = focusOf(about);
+        QWidget* focus = child<QWidget>(about, focused);
         focus->setFocus();
         settle();
         QTest::keyClick(focus, key);
@@ -218,17 +219,13 @@ TEST_F(AboutWindow, EscapeClosesWhereverTheFocusIsAndEnterPressesTheFocusedButto
         const QString caption = child<SymbolButton>(about, "cmdSound")->text();
         return std::pair{closed, caption};
     };
-    for (auto focus : std::initializer_list<std::function<QWidget*(frmAbout&)>>{
-             [](frmAbout& a) -> QWidget* { return child<TextBox>(a, "txtDatos"); },
-             [](frmAbout& a) -> QWidget* { return child<TextBox>(a, "txtDatoVari"); },
-             [](frmAbout& a) -> QWidget* { return child<SymbolButton>(a, "cmdSound"); },
-             [](frmAbout& a) -> QWidget* { return child<SymbolButton>(a, "cmdCopy"); }}) {
-        EXPECT_TRUE(closesWith(Qt::Key_Escape, focus).first);
+    for (const char* focused : {"txtDatos", "txtDatoVari", "cmdSound", "cmdCopy"}) {
+        EXPECT_TRUE(closesWith(Qt::Key_Escape, focused).first) << focused;
     }
-    EXPECT_TRUE(closesWith(Qt::Key_Return, [](frmAbout& a) -> QWidget* { return child<TextBox>(a, "txtDatos"); }).first);
-    EXPECT_TRUE(closesWith(Qt::Key_Enter, [](frmAbout& a) -> QWidget* { return child<SymbolButton>(a, "cmdOK"); }).first);
+    EXPECT_TRUE(closesWith(Qt::Key_Return, "txtDatos").first);
+    EXPECT_TRUE(closesWith(Qt::Key_Enter, "cmdOK").first);
     // With the sound button focused, Enter presses it and the window stays.
-    const auto [closed, caption] = closesWith(Qt::Key_Return, [](frmAbout& a) -> QWidget* { return child<SymbolButton>(a, "cmdSound"); });
+    const auto [closed, caption] = closesWith(Qt::Key_Return, "cmdSound");
     EXPECT_FALSE(closed);
     EXPECT_EQ(caption, "V");
     EXPECT_EQ(std::count(music.calls.begin(), music.calls.end(), "MusicPlay(0, 0, 0)"), 7);
@@ -352,7 +349,8 @@ TEST_F(AboutWindow, ControlsSitAtTheirDesignPositionsWithTheirTips) {
     }
     EXPECT_EQ(child<QLabel>(about, "lblTitle")->pos(), twipsRect(1875, 240, 0, 0).topLeft());
     // Link images: the pictures at their sizes and the pointing hand.
-    for (platform::ClickableLabel* link : {child<platform::ClickableLabel>(about, "imgCorreo"), child<platform::ClickableLabel>(about, "imgDonar"), child<platform::ClickableLabel>(about, "imgCC"), child<platform::ClickableLabel>(about, "imgWin"), child<platform::ClickableLabel>(about, "imgWeb")}) {
+    for (const char* name : {"imgCorreo", "imgDonar", "imgCC", "imgWin", "imgWeb"}) {
+        auto* link = child<platform::ClickableLabel>(about, name);
         EXPECT_EQ(link->pixmap().deviceIndependentSize().toSize(), link->size());
         EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
     }
@@ -448,15 +446,14 @@ TEST_F(AboutWindow, PressesOnThePanelsAndTheirLabelsMoveTheWindowButNotOnTextsBu
     EXPECT_TRUE(moves(&about, bluePanel, Qt::LeftButton));
     EXPECT_TRUE(moves(&about, QPoint(300, 6), Qt::LeftButton)) << "yellow rim";
     EXPECT_TRUE(moves(&about, bluePanel, Qt::RightButton)) << "any button";
-    for (QWidget* handle : std::initializer_list<QWidget*>{child<platform::PictureBox>(about, "AntoIz"), child<platform::PictureBox>(about, "AntoDe"), child<QFrame>(about, "fraAbout"),
-                                                           child<QLabel>(about, "lblAutor"), child<QLabel>(about, "lblTitle"), child<QLabel>(about, "picIcon")}) {
-        EXPECT_TRUE(moves(handle, QPoint(2, 2), Qt::LeftButton)) << handle->metaObject()->className();
+    for (const char* name : {"AntoIz", "AntoDe", "fraAbout", "lblAutor", "lblTitle", "picIcon"}) {
+        EXPECT_TRUE(moves(child<QWidget>(about, name), QPoint(2, 2), Qt::LeftButton)) << name;
     }
-    for (QWidget* fixed : std::initializer_list<QWidget*>{child<TextBox>(about, "txtDatos")->viewport(), child<TextBox>(about, "txtDatoVari")->viewport(),
-                                                          child<SymbolButton>(about, "cmdOK"), child<SymbolButton>(about, "cmdSound"), child<SymbolButton>(about, "cmdCopy"),
-                                                          child<platform::ClickableLabel>(about, "imgCC"), child<platform::ClickableLabel>(about, "imgCorreo"), child<platform::ClickableLabel>(about, "imgDonar"),
-                                                          child<platform::ClickableLabel>(about, "imgWeb"), child<platform::ClickableLabel>(about, "imgWin")}) {
-        EXPECT_FALSE(moves(fixed, QPoint(5, 5), Qt::LeftButton)) << fixed->metaObject()->className();
+    for (const char* name : {"cmdOK", "cmdSound", "cmdCopy", "imgCC", "imgCorreo", "imgDonar", "imgWeb", "imgWin"}) {
+        EXPECT_FALSE(moves(child<QWidget>(about, name), QPoint(5, 5), Qt::LeftButton)) << name;
+    }
+    for (const char* name : {"txtDatos", "txtDatoVari"}) {
+        EXPECT_FALSE(moves(child<TextBox>(about, name)->viewport(), QPoint(5, 5), Qt::LeftButton)) << name;
     }
 }
 
@@ -467,8 +464,8 @@ TEST_F(AboutWindow, LinksOpenTheirPagesTheMailLinkAndTheSystemAboutBox) {
     frmAbout about(&owner);
     about.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
-    for (platform::ClickableLabel* link : {child<platform::ClickableLabel>(about, "imgCC"), child<platform::ClickableLabel>(about, "imgDonar"), child<platform::ClickableLabel>(about, "imgWeb"), child<platform::ClickableLabel>(about, "imgCorreo"), child<platform::ClickableLabel>(about, "imgWin")}) {
-        QTest::mouseClick(link, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    for (const char* name : {"imgCC", "imgDonar", "imgWeb", "imgCorreo", "imgWin"}) {
+        QTest::mouseClick(child<QWidget>(about, name), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     }
     const std::string program = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toStdString();
     EXPECT_EQ(shell.opened,

@@ -207,11 +207,10 @@ TEST_F(MainWindow, AcercaRunsTheAboutCommand) {
 }
 
 TEST_F(MainWindow, EscapeInAnyControlClearsTheAddressAndTheResults) {
-    for (QWidget* control : std::vector<QWidget*>{window.txtIp(), find<QPushButton>("cmdBuscar"), window.txtHostName(),
-                                                  find<QLineEdit>("txtDec"), find<QLineEdit>("txtHex"), find<QPushButton>("cmdCalcular")}) {
+    for (const char* name : {"txtIp", "cmdBuscar", "txtHostName", "txtDec", "txtHex", "cmdCalcular"}) {
         calculateAddress("192.168.1.1");
         window.txtHostName()->setText(QStringLiteral("equipo.example"));
-        control->setFocus();
+        find<QWidget>(name)->setFocus();
         press(Qt::Key_Escape);
         EXPECT_EQ(addressText(), "");
         EXPECT_EQ(window.txtHostName()->text(), QString::fromUtf8(kHostNamePrompt));
@@ -244,9 +243,8 @@ TEST_F(MainWindow, EmptyingTheFieldHidesTheLinkAndAnyChangeResetsTheHostName) {
 }
 
 TEST_F(MainWindow, TabCyclesThroughTheSixControlsInOrder) {
-    const std::vector<QWidget*> order = {find<QPushButton>("cmdBuscar"), window.txtHostName(), find<QLineEdit>("txtDec"),
-                                         find<QLineEdit>("txtHex"),    find<QPushButton>("cmdCalcular"), window.txtIp()};
-    for (QWidget* expected : order) {
+    for (const char* name : {"cmdBuscar", "txtHostName", "txtDec", "txtHex", "cmdCalcular", "txtIp"}) {
+        QWidget* expected = find<QWidget>(name);
         press(Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), expected) << expected->objectName().toStdString();
     }
@@ -340,10 +338,10 @@ TEST_F(MainWindow, RejectionsAndErrorsShowTheirBoxes) {
 
 TEST_F(MainWindow, TheLinkIsCentredUnderItsCaptionAndOpensTheLinkPage) {
     calculateAddress("1.2.3.4.5");
-    const int linkCentre2 = find<QLabel>("lblLink")->x() * 2 + find<QLabel>("lblLink")->width();
-    const int lineCentre2 = find<QLabel>("lblVisita")->x() * 2 + find<QLabel>("lblVisita")->width();
-    EXPECT_NEAR(linkCentre2, lineCentre2, 1);
-    EXPECT_GE(find<QLabel>("lblLink")->width(), find<QLabel>("lblLink")->fontMetrics().horizontalAdvance(find<QLabel>("lblLink")->text()));
+    const QLabel* link = find<QLabel>("lblLink");
+    const QLabel* line = find<QLabel>("lblVisita");
+    EXPECT_NEAR(link->x() * 2 + link->width(), line->x() * 2 + line->width(), 1);
+    EXPECT_GE(link->width(), link->fontMetrics().horizontalAdvance(link->text()));
 
     QTest::mouseClick(find<QLabel>("lblLink"), Qt::LeftButton);
     EXPECT_EQ(shell.opened, (std::vector<std::string>{
@@ -413,7 +411,8 @@ TEST_F(MainWindow, ControlsAreLaidOutAsDesigned) {
     EXPECT_TRUE(find<QPushButton>("cmdCalcular")->isDefault());
     EXPECT_EQ(window.txtIp()->maxLength(), 15);
     EXPECT_EQ(window.txtHostName()->text(), QString::fromUtf8(kHostNamePrompt));
-    for (QLineEdit* field : {window.txtIp(), window.txtHostName(), find<QLineEdit>("txtDec"), find<QLineEdit>("txtHex")}) {
+    for (const char* name : {"txtIp", "txtHostName", "txtDec", "txtHex"}) {
+        const QLineEdit* field = find<QLineEdit>(name);
         EXPECT_EQ(field->palette().color(QPalette::Base), QColor(255, 255, 225));
         EXPECT_TRUE(field->font().bold());
         EXPECT_EQ(field->isReadOnly(), field != window.txtIp());

@@ -120,13 +120,23 @@ TEST(SplashHandOver, ShowsTheRealMainWindowWhoseClosingEndsTheProgram) {
     splash->show();
     bool mainWindowShown = false;
     bool mainWindowClosed = false;
+    QString aboutOpened;
     bool endedByGuard = false;
     QTimer::singleShot(0, [&] {
         QTest::keyClick(splash, ' ');
         QTimer::singleShot(0, [&] {
             calculator::frmMain* main = visibleMainWindow();
             mainWindowShown = main && main->testAttribute(Qt::WA_DeleteOnClose);
-            if (main) mainWindowClosed = main->close();
+            if (!main) return;
+            // "Acerca" opens the about window modally over it.
+            QTimer::singleShot(0, [&] {
+                if (QWidget* about = QApplication::activeModalWidget()) {
+                    aboutOpened = about->objectName();
+                    about->close();
+                }
+            });
+            QTest::mouseClick(main->findChild<QWidget*>(QStringLiteral("lblAcerca")), Qt::LeftButton);
+            mainWindowClosed = main->close();
         });
     });
     QTimer guard;  // only keeps a broken build from hanging the test run
@@ -142,6 +152,7 @@ TEST(SplashHandOver, ShowsTheRealMainWindowWhoseClosingEndsTheProgram) {
     EXPECT_TRUE(splash.isNull());
     EXPECT_TRUE(mainWindowShown);
     EXPECT_TRUE(mainWindowClosed);
+    EXPECT_EQ(aboutOpened, "frmAbout");
     EXPECT_FALSE(endedByGuard);
     EXPECT_EQ(visibleMainWindow(), nullptr);
 }
