@@ -99,7 +99,8 @@ constexpr platform::ControlDesign<Kind> kControls[] = {
     {.name = "lblTitle", .kind = Kind::Label, .box = {1875, 240, 5205, 360}, .font = {Face::MsSansSerif, 13.5, true},
      .alignment = Qt::AlignHCenter | Qt::AlignTop},
     {.name = "picIcon", .kind = Kind::IconBox, .box = {1995, 720, 540, 540}, .back = kIconAmber, .tooltip = "Icono"},
-    {.name = "lblAutor", .kind = Kind::Label, .box = {2715, 840, 3765, 225}, .font = {Face::MsSansSerif, 8.25, true}},
+    {.name = "lblAutor", .kind = Kind::Label, .box = {2715, 840, 3765, 225}, .font = {Face::MsSansSerif, 8.25, true},
+     .alignment = Qt::AlignLeft | Qt::AlignVCenter},
     {.name = "cmdSound", .kind = Kind::SymbolButton, .box = {6360, 720, 540, 540}, .font = kWebdings,
      .back = kPanelBlue, .caption = "U", .picture = "sound-on.png", .tooltip = "Música"},
     {.name = "fraAbout", .kind = Kind::Separator, .box = {1875, 1320, 5175, 87}, .back = kPanelBlue},
@@ -166,8 +167,11 @@ QWidget* makeControl(const platform::ControlDesign<Kind>& row, QWidget* parent) 
     case Kind::Shape:
     case Kind::Grille:
         return nullptr;
-    case Kind::Label:
-        return new QLabel(parent);
+    case Kind::Label: {
+        auto* label = new QLabel(parent);
+        label->setAlignment(row.alignment);
+        return label;
+    }
     case Kind::IconBox: {
         auto* box = new QLabel(parent);
         box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
