@@ -416,6 +416,11 @@ TEST_F(AboutWindow, ShowsNoPinkFringeAndKeepsTheHatchingAtAnyScaleFactor) {
     }
     EXPECT_GT(cut, kept);
     EXPECT_GT(kept, deviceGrille.height()) << "hatch lines across the whole grille";
+    for (int frame = 0; frame < kTorchFrames; ++frame) {
+        const platform::Picture torch = torchFrame(about, frame)->picture();
+        EXPECT_TRUE(testing::keepsTheSeeThroughShape(torch.pixmap(1.0).toImage(), torch.pixmap(2.0).toImage()))
+            << "torch-" << frame << "@2x.gif";
+    }
     // The torches are drawn from their 2x pictures on scaled screens.
     EXPECT_GE(child<platform::PictureBox>(about, "AntoIz")->picture().pixmap(ratio).height(),
               static_cast<int>(128 * ratio));

@@ -20,6 +20,7 @@
 #include "platform/pictures.h"
 #include "platform/shell_open.h"
 #include "platform/twips.h"
+#include "support/see_through_check.h"
 #include "support/shell_open_recorder.h"
 
 namespace miravel::platform {
@@ -104,6 +105,7 @@ TEST(Pictures, TheUnscaledPictureAtRatioOneAndTheDoubledOneAtTwo) {
     const QPixmap two = splash.pixmap(2.0);
     EXPECT_EQ(two.size(), QSize(950, 760));
     EXPECT_EQ(two.deviceIndependentSize().toSize(), QSize(475, 380));
+    EXPECT_TRUE(testing::keepsTheSeeThroughShape(splash.pixmap(1.0).toImage(), two.toImage()));
     EXPECT_TRUE(picture(QStringLiteral("absent.gif")).isNull());
 }
 

@@ -34,4 +34,16 @@ inline std::vector<QPoint> nearMagentaPixelsShown(QWidget& window) {
     return shown;
 }
 
+// Whether a 2x picture is see-through exactly where its 1x picture is, each
+// 1x pixel a 2 x 2 block: the colour key is cut from the 1x picture.
+inline bool keepsTheSeeThroughShape(const QImage& one, const QImage& two) {
+    if (two.size() != one.size() * 2) return false;
+    for (int y = 0; y < two.height(); ++y) {
+        for (int x = 0; x < two.width(); ++x) {
+            if ((qAlpha(two.pixel(x, y)) == 0) != (qAlpha(one.pixel(x / 2, y / 2)) == 0)) return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace miravel::testing
