@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setWindowIcon(miravel::platform::programIcon());
     miravel::calculator::frmMain main;
-    main.Form_Load();
+    main.setAboutCommand([&main] { miravel::about::showAboutWindow(&main); });
     main.show();
     if (print) {
         QTimer::singleShot(0, &main, [&main] {

@@ -8,7 +8,8 @@ The six torch frames are 65 x 128 GIFs with a 128-colour palette whose last
 entry (index 127) is transparent, so the window's see-through background shows
 around the flames. The link images (licence badge 88 x 31, donate button
 46 x 28, 32 x 32 e-mail, system and web icons) and the 24 x 24 button icons are
-PNG files. Needs Debian's python3-pil and the Liberation fonts; the build does
+PNG files. Every picture also comes at twice its size as NAME@2x.EXT for
+high-dpi screens; a torch frame at 2x keeps the 1x frame's see-through shape. Needs Debian's python3-pil and the Liberation fonts; the build does
 not: it uses the pictures committed beside this script's output folder.
 """
 import argparse
@@ -17,7 +18,7 @@ from pathlib import Path
 
 from PIL import Image, ImageDraw
 
-from picture_kit import TRANSPARENT_INDEX, font, to_transparent_gif
+from picture_kit import TRANSPARENT_INDEX, doubled_name, font, to_transparent_gif, to_transparent_gif_2x
 
 SCALE = 4  # shapes are drawn at 4x and reduced, for smooth edges
 TORCH_SIZE = (65, 128)
@@ -38,8 +39,8 @@ def big(size):
     return Image.new("RGBA", (size[0] * SCALE, size[1] * SCALE), (0, 0, 0, 0))
 
 
-def reduce(image, size):
-    return image.resize(size, Image.LANCZOS)
+def reduce(image, size, scale=1):
+    return image.resize((size[0] * scale, size[1] * scale), Image.LANCZOS)
 
 
 def flame_outline(cx, base_y, height, width, frame, layer):
@@ -67,7 +68,8 @@ def flame_outline(cx, base_y, height, width, frame, layer):
     return [(x * SCALE, y * SCALE) for x, y in points]
 
 
-def torch_frame(frame):
+def torch_frames(frame):
+    """The frame at 1x and at 2x, as see-through GIF images."""
     image = big(TORCH_SIZE)
     draw = ImageDraw.Draw(image)
     cx = TORCH_SIZE[0] / 2
@@ -95,11 +97,11 @@ def torch_frame(frame):
         y = 8 + (1 - t) * 14 + spark * 3
         r = 1.2
         draw.ellipse([(x - r) * s, (y - r) * s, (x + r) * s, (y + r) * s], fill=FLAME_YELLOW)
-    small = reduce(image, TORCH_SIZE)
-    return to_transparent_gif(small)
+    one = reduce(image, TORCH_SIZE)
+    return to_transparent_gif(one), to_transparent_gif_2x(reduce(image, TORCH_SIZE, 2), one)
 
 
-def licence_badge():
+def licence_badge(scale):
     size = (88, 31)
     image = big(size)
     draw = ImageDraw.Draw(image)
@@ -112,10 +114,12 @@ def licence_badge():
     draw.rectangle([6 * s, 5 * s, 18 * s, 25 * s], fill=(255, 255, 255), outline=(30, 30, 30), width=s)
     for y in (9, 13, 17, 21):
         draw.line([8 * s, y * s, 16 * s, y * s], fill=(90, 90, 90), width=s)
-    small = reduce(image, size)
+    small = reduce(image, size, scale)
     draw = ImageDraw.Draw(small)
-    draw.text((26, 2), "LICENCIA 4.0", font=font("LiberationSans-Bold.ttf", 9), fill=(30, 30, 30))
-    draw.text((27, 15), "BY-NC-ND", font=font("LiberationSans-Bold.ttf", 10), fill=(255, 255, 255))
+    draw.text((26 * scale, 2 * scale), "LICENCIA 4.0", font=font("LiberationSans-Bold.ttf", 9 * scale),
+              fill=(30, 30, 30))
+    draw.text((27 * scale, 15 * scale), "BY-NC-ND", font=font("LiberationSans-Bold.ttf", 10 * scale),
+              fill=(255, 255, 255))
     return small
 
 
@@ -127,7 +131,7 @@ def heart(draw, cx, cy, r, colour):
                   (cx * s, (cy + 2.4 * r) * s)], fill=colour)
 
 
-def donate_button():
+def donate_button(scale):
     size = (46, 28)
     image = big(size)
     draw = ImageDraw.Draw(image)
@@ -136,13 +140,13 @@ def donate_button():
     draw.rounded_rectangle([s, s, size[0] * s - 1 - s, size[1] * s - 1 - s], radius=6 * s, fill=(255, 196, 40))
     draw.rounded_rectangle([2 * s, 2 * s, (size[0] - 2) * s, 12 * s], radius=5 * s, fill=(255, 226, 120))
     heart(draw, 8.5, 11.5, 2.4, (210, 30, 50))
-    small = reduce(image, size)
+    small = reduce(image, size, scale)
     draw = ImageDraw.Draw(small)
-    draw.text((15, 8), "Donar", font=font("LiberationSans-Bold.ttf", 10), fill=(70, 40, 0))
+    draw.text((15 * scale, 8 * scale), "Donar", font=font("LiberationSans-Bold.ttf", 10 * scale), fill=(70, 40, 0))
     return small
 
 
-def mail_icon():
+def mail_icon(scale):
     size = (32, 32)
     image = big(size)
     draw = ImageDraw.Draw(image)
@@ -152,10 +156,10 @@ def mail_icon():
     draw.line([2 * s, 26 * s, 12 * s, 16 * s], fill=(40, 60, 110), width=s)
     draw.line([30 * s, 26 * s, 20 * s, 16 * s], fill=(40, 60, 110), width=s)
     draw.ellipse([21 * s, 1 * s, 31 * s, 11 * s], fill=(220, 40, 40))
-    return reduce(image, size)
+    return reduce(image, size, scale)
 
 
-def system_icon():
+def system_icon(scale):
     size = (32, 32)
     image = big(size)
     draw = ImageDraw.Draw(image)
@@ -168,10 +172,10 @@ def system_icon():
     draw.ellipse([11 * s, 7 * s, 21 * s, 19 * s], fill=(255, 255, 255))
     draw.rectangle([15 * s, 12 * s, 17 * s, 17 * s], fill=(40, 110, 200))
     draw.ellipse([15 * s, 9 * s, 17 * s, 11 * s], fill=(40, 110, 200))
-    return reduce(image, size)
+    return reduce(image, size, scale)
 
 
-def web_icon():
+def web_icon(scale):
     size = (32, 32)
     image = big(size)
     draw = ImageDraw.Draw(image)
@@ -186,7 +190,7 @@ def web_icon():
     draw.line([c, c - r, c, c + r], fill=line, width=s)
     for w in (0.45, 0.85):
         draw.ellipse([c - r * w, c - r, c + r * w, c + r], outline=line, width=s)
-    return reduce(image, size)
+    return reduce(image, size, scale)
 
 
 def speaker(draw, s, colour):
@@ -194,7 +198,7 @@ def speaker(draw, s, colour):
     draw.polygon([(8 * s, 9 * s), (14 * s, 4 * s), (14 * s, 20 * s), (8 * s, 15 * s)], fill=colour)
 
 
-def sound_on_icon():
+def sound_on_icon(scale):
     size = (24, 24)
     image = big(size)
     draw = ImageDraw.Draw(image)
@@ -202,10 +206,10 @@ def sound_on_icon():
     speaker(draw, s, (20, 40, 80))
     for r in (4, 7):
         draw.arc([(16 - r) * s, (12 - r) * s, (16 + r) * s, (12 + r) * s], -50, 50, fill=(20, 40, 80), width=2 * s)
-    return reduce(image, size)
+    return reduce(image, size, scale)
 
 
-def sound_off_icon():
+def sound_off_icon(scale):
     size = (24, 24)
     image = big(size)
     draw = ImageDraw.Draw(image)
@@ -213,19 +217,19 @@ def sound_off_icon():
     speaker(draw, s, (20, 40, 80))
     draw.line([16 * s, 8 * s, 22 * s, 16 * s], fill=(200, 30, 30), width=2 * s)
     draw.line([22 * s, 8 * s, 16 * s, 16 * s], fill=(200, 30, 30), width=2 * s)
-    return reduce(image, size)
+    return reduce(image, size, scale)
 
 
-def ok_icon():
+def ok_icon(scale):
     size = (24, 24)
     image = big(size)
     draw = ImageDraw.Draw(image)
     s = SCALE
     draw.line([4 * s, 13 * s, 10 * s, 19 * s, 20 * s, 5 * s], fill=(20, 130, 40), width=4 * s, joint="curve")
-    return reduce(image, size)
+    return reduce(image, size, scale)
 
 
-def copy_icon():
+def copy_icon(scale):
     size = (24, 24)
     image = big(size)
     draw = ImageDraw.Draw(image)
@@ -235,7 +239,7 @@ def copy_icon():
                        width=int(1.5 * s))
         for y in range(dy + 4, dy + 13, 3):
             draw.line([(dx + 3) * s, y * s, (dx + 8) * s, y * s], fill=(120, 130, 160), width=s)
-    return reduce(image, size)
+    return reduce(image, size, scale)
 
 
 def main():
@@ -244,20 +248,22 @@ def main():
     out = parser.parse_args().out
     out.mkdir(parents=True, exist_ok=True)
     for frame in range(TORCH_FRAMES):
-        torch_frame(frame).save(out / f"torch-{frame}.gif", transparency=TRANSPARENT_INDEX, optimize=False)
+        for name, picture in zip((f"torch-{frame}.gif", doubled_name(f"torch-{frame}.gif")), torch_frames(frame)):
+            picture.save(out / name, transparency=TRANSPARENT_INDEX, optimize=False)
     pictures = {
-        "licence-badge.png": licence_badge(),
-        "donate.png": donate_button(),
-        "mail.png": mail_icon(),
-        "system.png": system_icon(),
-        "web.png": web_icon(),
-        "sound-on.png": sound_on_icon(),
-        "sound-off.png": sound_off_icon(),
-        "ok.png": ok_icon(),
-        "copy.png": copy_icon(),
+        "licence-badge.png": licence_badge,
+        "donate.png": donate_button,
+        "mail.png": mail_icon,
+        "system.png": system_icon,
+        "web.png": web_icon,
+        "sound-on.png": sound_on_icon,
+        "sound-off.png": sound_off_icon,
+        "ok.png": ok_icon,
+        "copy.png": copy_icon,
     }
-    for name, picture in pictures.items():
-        picture.save(out / name, optimize=True)
+    for name, draw in pictures.items():
+        draw(1).save(out / name, optimize=True)
+        draw(2).save(out / doubled_name(name), optimize=True)
 
 
 if __name__ == "__main__":

@@ -4,8 +4,9 @@
     /usr/bin/python3 tools/make_pictures.py [--version 1.0.22] [--out src/resources/pictures]
 
 The splash is a 475 x 380 single-frame GIF with a 128-colour palette whose
-last entry (index 127) is transparent; the desktop shows through it. The icon
-is a set of PNG files, one per size. Needs Debian's python3-pil and the
+last entry (index 127) is transparent; the desktop shows through it. Beside it
+splash@2x.gif, drawn at twice the size with the same see-through shape, serves
+high-dpi screens. The icon is a set of PNG files, one per size. Needs Debian's python3-pil and the
 Liberation fonts (fonts-liberation).
 """
 import argparse
@@ -14,7 +15,7 @@ from pathlib import Path
 
 from PIL import Image, ImageDraw
 
-from picture_kit import font, save_transparent_gif
+from picture_kit import font, save_transparent_gif, save_transparent_gif_2x
 
 SPLASH_SIZE = (475, 380)
 ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
@@ -77,28 +78,30 @@ def network(draw, centre, radius, nodes, node_radius, line_width):
 NODES = ((-0.55, -0.35), (0.25, -0.62), (0.6, 0.1), (-0.05, 0.62), (0.02, -0.02))
 
 
-def splash(version):
-    picture = Image.new("RGBA", SPLASH_SIZE, (0, 0, 0, 0))
-    centre, radius = (165, 165), 125
-    picture.alpha_composite(globe(SPLASH_SIZE, centre, radius))
+def splash(version, scale=1):
+    size = (SPLASH_SIZE[0] * scale, SPLASH_SIZE[1] * scale)
+    picture = Image.new("RGBA", size, (0, 0, 0, 0))
+    centre, radius = (165 * scale, 165 * scale), 125 * scale
+    picture.alpha_composite(globe(size, centre, radius))
     draw = ImageDraw.Draw(picture)
-    network(draw, centre, radius, NODES, 7, 4)
+    network(draw, centre, radius, NODES, 7 * scale, 4 * scale)
 
-    banner = (120, 225, 468, 345)
-    draw.rounded_rectangle(banner, radius=26, fill=BANNER + (255,), outline=BANNER_EDGE + (255,), width=4)
-    title = font("LiberationSans-BoldItalic.ttf", 68)
-    draw.text((150, 226), "Miravel", font=title, fill=TEXT + (255,))
-    small = font("LiberationSans-Bold.ttf", 17)
-    draw.text((154, 302), "Direcciones IPv4", font=small, fill=SUBTEXT + (255,))
-    draw.text((154, 322), "versión " + version, font=small, fill=SUBTEXT + (255,))
+    banner = tuple(v * scale for v in (120, 225, 468, 345))
+    draw.rounded_rectangle(banner, radius=26 * scale, fill=BANNER + (255,), outline=BANNER_EDGE + (255,),
+                           width=4 * scale)
+    title = font("LiberationSans-BoldItalic.ttf", 68 * scale)
+    draw.text((150 * scale, 226 * scale), "Miravel", font=title, fill=TEXT + (255,))
+    small = font("LiberationSans-Bold.ttf", 17 * scale)
+    draw.text((154 * scale, 302 * scale), "Direcciones IPv4", font=small, fill=SUBTEXT + (255,))
+    draw.text((154 * scale, 322 * scale), "versión " + version, font=small, fill=SUBTEXT + (255,))
     # A small orbit of address digits around the globe's rim.
-    digits = font("LiberationMono-Bold.ttf", 15)
+    digits = font("LiberationMono-Bold.ttf", 15 * scale)
     for k, label in enumerate(("192", "168", "0x01", "255", "10", "0xC0")):
         angle = -math.pi * (0.9 - k * 0.14)
-        x = centre[0] + (radius + 20) * math.cos(angle)
-        y = centre[1] + (radius + 20) * math.sin(angle)
+        x = centre[0] + (radius + 20 * scale) * math.cos(angle)
+        y = centre[1] + (radius + 20 * scale) * math.sin(angle)
         draw.text((x, y), label, font=digits, fill=LINK + (255,), anchor="mm",
-                  stroke_width=2, stroke_fill=OUTLINE + (255,))
+                  stroke_width=2 * scale, stroke_fill=OUTLINE + (255,))
     return picture
 
 
@@ -116,7 +119,9 @@ def main():
     args = parser.parse_args()
     args.out.mkdir(parents=True, exist_ok=True)
 
-    save_transparent_gif(splash(args.version), args.out / "splash.gif", backdrop=OUTLINE)
+    one = splash(args.version)
+    save_transparent_gif(one, args.out / "splash.gif", backdrop=OUTLINE)
+    save_transparent_gif_2x(splash(args.version, 2), one, args.out / "splash@2x.gif", backdrop=OUTLINE)
     for size in ICON_SIZES:
         icon(size).save(args.out / f"miravel-{size}.png", optimize=True)
 

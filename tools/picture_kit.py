@@ -1,5 +1,7 @@
 """What Miravel's picture generators share: the fonts they draw text with and
-the conversion to a GIF whose palette has one see-through entry."""
+the conversion to a GIF whose palette has one see-through entry, at 1x and at
+2x ("NAME@2x.gif", which Qt picks on screens of two device pixels to a
+logical pixel)."""
 from pathlib import Path
 
 from PIL import Image, ImageFont
@@ -31,3 +33,26 @@ def to_transparent_gif(picture, backdrop=(0, 0, 0)):
 
 def save_transparent_gif(picture, path, backdrop=(0, 0, 0)):
     to_transparent_gif(picture, backdrop).save(path, transparency=TRANSPARENT_INDEX, optimize=False)
+
+
+def to_transparent_gif_2x(picture_2x, picture_1x, backdrop=(0, 0, 0)):
+    """The 2x picture with exactly the see-through shape of the 1x one, each
+    1x pixel a 2 x 2 block: the window's colour key is cut from the 1x
+    picture and scaled as a mask, so the 2x picture fills that mask and no
+    more. Its colours are the 2x drawing's, laid over the backdrop colour."""
+    shape = picture_1x.getchannel("A").point(lambda a: 255 if a >= 128 else 0)
+    shape = shape.resize(picture_2x.size, Image.NEAREST)
+    laid = Image.new("RGBA", picture_2x.size, backdrop + (255,))
+    laid.alpha_composite(picture_2x)
+    laid.putalpha(shape)
+    return to_transparent_gif(laid, backdrop)
+
+
+def save_transparent_gif_2x(picture_2x, picture_1x, path, backdrop=(0, 0, 0)):
+    to_transparent_gif_2x(picture_2x, picture_1x, backdrop).save(path, transparency=TRANSPARENT_INDEX, optimize=False)
+
+
+def doubled_name(name):
+    """"splash.gif" -> "splash@2x.gif"."""
+    stem, dot, suffix = name.rpartition(".")
+    return f"{stem}@2x{dot}{suffix}"

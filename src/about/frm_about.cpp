@@ -21,12 +21,14 @@
 #include "app_version.h"
 #include "platform/clickable_label.h"
 #include "platform/clipboard.h"
+#include "platform/control_design.h"
 #include "platform/display_facts.h"
-#include "platform/fonts.h"
 #include "platform/linux_system_facts.h"
 #include "platform/locale_info.h"
 #include "platform/maker_site.h"
 #include "platform/memory_status.h"
+#include "platform/picture_box.h"
+#include "platform/pictures.h"
 #include "platform/shell_open.h"
 #include "platform/system_about_box.h"
 #include "platform/window_services.h"
@@ -38,7 +40,24 @@ static void registerAboutPictures() { Q_INIT_RESOURCE(about_pictures); }
 namespace miravel::about {
 namespace {
 
+using platform::ColourDesign;
+using platform::Face;
+using platform::FontDesign;
+using platform::rgb;
 using platform::twipsRect;
+
+enum class Kind {
+    Shape,
+    Grille,
+    Label,
+    IconBox,
+    SymbolButton,
+    Separator,
+    LinkImage,
+    TextBox,
+    ScrollingTextBox,
+    TorchBox,
+};
 
 constexpr double kWindowWidthTwips = 9015;
 constexpr double kWindowHeightTwips = 5415;
@@ -46,38 +65,81 @@ constexpr int kTorchIntervalMs = 135;
 constexpr int kPanelIntervalMs = 1000;
 constexpr int kIconPixels = 32;
 
-const QColor kSeeThrough(255, 0, 255);
-const QColor kRimYellow(255, 255, 0);
-const QColor kPanelBlue(0, 182, 222);
-const QColor kIconAmber(255, 204, 0);
-const QColor kBoxBackground(255, 255, 225);
-const QColor kBoxText(0, 64, 0);
+constexpr ColourDesign kRimYellow = rgb(255, 255, 0);
+constexpr ColourDesign kPanelBlue = rgb(0, 182, 222);
+constexpr ColourDesign kIconAmber = rgb(255, 204, 0);
+constexpr ColourDesign kBoxBackground = rgb(255, 255, 225);
+constexpr ColourDesign kBoxText = rgb(0, 64, 0);
+constexpr FontDesign kBoxFont{Face::CourierNew, 8.25};
+constexpr FontDesign kWebdings{Face::Webdings, 20.25};
+
+// Where the see-through parts are not cut exactly (along the edges of the
+// mask on a scaled screen) they show the colour next to them: the rim's
+// yellow around the panels, black in the grilles and around the flames,
+// whose pictures are drawn against black.
+const QColor kBesideTheRim(255, 255, 0);
+const QColor kInTheDark(0, 0, 0);
 
 const QString kPlaying = QStringLiteral("U");
 const QString kPaused = QStringLiteral("V");
-const QString kWebdings = QStringLiteral("Webdings");
-const QString kWingdings = QStringLiteral("Wingdings");
 
 const char* const kCreditText = "Hecho por Dorvane © ";
 const char* const kDesignerLine = "Diseño y programación: Dorvane";
 
-struct ShapeDesign {
-    double left, top, width, height;
+// The window as designed, back to front; the shapes are painted on the
+// window itself, every other row is a control of that name.
+constexpr platform::ControlDesign<Kind> kControls[] = {
+    {.name = "Shape6", .kind = Kind::Shape, .box = {1125, 60, 6705, 5295}, .back = kRimYellow},
+    {.name = "Shape1", .kind = Kind::Shape, .box = {1170, 120, 6615, 5175}, .back = kPanelBlue},
+    {.name = "Shape5", .kind = Kind::Grille, .box = {1275, 1440, 495, 3015}},
+    {.name = "Shape4", .kind = Kind::Grille, .box = {7200, 1440, 495, 3015}},
+    {.name = "Shape2", .kind = Kind::Grille, .box = {1875, 4560, 1935, 495}},
+    {.name = "Shape3", .kind = Kind::Grille, .box = {5115, 4560, 1935, 495}},
+    {.name = "lblTitle", .kind = Kind::Label, .box = {1875, 240, 5205, 360}, .font = {Face::MsSansSerif, 13.5, true},
+     .alignment = Qt::AlignHCenter | Qt::AlignTop},
+    {.name = "picIcon", .kind = Kind::IconBox, .box = {1995, 720, 540, 540}, .back = kIconAmber, .tooltip = "Icono"},
+    {.name = "lblAutor", .kind = Kind::Label, .box = {2715, 840, 3765, 225}, .font = {Face::MsSansSerif, 8.25, true},
+     .alignment = Qt::AlignLeft | Qt::AlignVCenter},
+    {.name = "cmdSound", .kind = Kind::SymbolButton, .box = {6360, 720, 540, 540}, .font = kWebdings,
+     .back = kPanelBlue, .caption = "U", .picture = "sound-on.png", .tooltip = "Música"},
+    {.name = "fraAbout", .kind = Kind::Separator, .box = {1875, 1320, 5175, 87}, .back = kPanelBlue},
+    {.name = "imgCorreo", .kind = Kind::LinkImage, .box = {1920, 1560, 480, 480}, .picture = "mail.png",
+     .tooltip = "Email"},
+    {.name = "imgDonar", .kind = Kind::LinkImage, .box = {2797, 1560, 690, 420}, .picture = "donate.png",
+     .tooltip = "Donar"},
+    {.name = "imgCC", .kind = Kind::LinkImage, .box = {3884, 1560, 1320, 465}, .picture = "licence-badge.png",
+     .tooltip = "Creative Commons"},
+    {.name = "imgWin", .kind = Kind::LinkImage, .box = {5601, 1560, 480, 480}, .picture = "system.png",
+     .tooltip = "Windows"},
+    {.name = "imgWeb", .kind = Kind::LinkImage, .box = {6480, 1560, 480, 480}, .picture = "web.png", .tooltip = "Web"},
+    {.name = "txtDatoVari", .kind = Kind::TextBox, .box = {1875, 2160, 5175, 975}, .font = kBoxFont,
+     .text = kBoxText, .back = kBoxBackground},
+    {.name = "cmdCopy", .kind = Kind::SymbolButton, .box = {6634, 2160, 420, 570}, .font = {Face::Wingdings, 24},
+     .caption = "4", .picture = "copy.png", .tooltip = "Copiar"},
+    {.name = "txtDatos", .kind = Kind::ScrollingTextBox, .box = {1875, 3120, 5175, 1335}, .font = kBoxFont,
+     .text = kBoxText, .back = kBoxBackground},
+    {.name = "cmdOK", .kind = Kind::SymbolButton, .box = {4020, 4590, 900, 450}, .font = kWebdings, .caption = "a",
+     .picture = "ok.png", .tooltip = "Aceptar"},
+    {.name = "AntoIz", .kind = Kind::TorchBox, .box = {0, 480, 975, 1920}},
+    {.name = "AntoDe", .kind = Kind::TorchBox, .box = {7920, 480, 975, 1920}},
+    // The torch frames, below the window's bottom edge: they only hold the pictures.
+    {.name = "Anto(0)", .kind = Kind::TorchBox, .box = {720, 6720, 855, 615}, .picture = "torch-0.gif"},
+    {.name = "Anto(1)", .kind = Kind::TorchBox, .box = {1680, 6720, 855, 615}, .picture = "torch-1.gif"},
+    {.name = "Anto(2)", .kind = Kind::TorchBox, .box = {2640, 6720, 855, 615}, .picture = "torch-2.gif"},
+    {.name = "Anto(3)", .kind = Kind::TorchBox, .box = {3600, 6720, 855, 615}, .picture = "torch-3.gif"},
+    {.name = "Anto(4)", .kind = Kind::TorchBox, .box = {4560, 6720, 855, 615}, .picture = "torch-4.gif"},
+    {.name = "Anto(5)", .kind = Kind::TorchBox, .box = {5520, 6720, 855, 615}, .picture = "torch-5.gif"},
 };
-constexpr ShapeDesign kShape6{1125, 60, 6705, 5295};  // yellow, back-most
-constexpr ShapeDesign kShape1{1170, 120, 6615, 5175};  // blue, on the yellow
-// The hatched grilles: left and right of the texts, left and right of the close button.
-constexpr std::array<ShapeDesign, 4> kGrilles{{
-    {1275, 1440, 495, 3015},  // Shape5
-    {7200, 1440, 495, 3015},  // Shape4
-    {1875, 4560, 1935, 495},  // Shape2
-    {5115, 4560, 1935, 495},  // Shape3
-}};
 
-QPixmap aboutPicture(const QString& name) {
+// A press on these moves the window, as one on the panels does.
+constexpr std::string_view kDragHandles[] = {"AntoIz", "AntoDe", "fraAbout", "lblAutor", "lblTitle", "picIcon"};
+
+QString text(std::string_view value) { return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())); }
+
+platform::Picture aboutPicture(std::string_view name) {
     static const bool registered = (registerAboutPictures(), true);
     (void)registered;
-    return QPixmap(QStringLiteral(":/pictures/about/") + name);
+    return platform::Picture(QStringLiteral(":/pictures/about/") + text(name));
 }
 
 // A rounded rectangle's corners: a quarter of an ellipse an eighth of the
@@ -87,11 +149,8 @@ qreal cornerRadius(const QRect& shape) { return std::min(shape.width(), shape.he
 // A link image takes its own presses, so they never move the window.
 class LinkImage final : public platform::ClickableLabel {
 public:
-    LinkImage(const QRect& geometry, const QPixmap& picture, const QString& tip, QWidget* parent)
-        : platform::ClickableLabel(parent) {
-        setGeometry(geometry);
-        setPixmap(picture);
-        setToolTip(tip);
+    LinkImage(const platform::Picture& picture, QWidget* parent) : platform::ClickableLabel(parent) {
+        setPixmap(picture.pixmap(devicePixelRatioF()));
         setCursor(Qt::PointingHandCursor);
     }
 
@@ -102,46 +161,52 @@ protected:
     }
 };
 
-void fillBackground(QWidget* widget, const QColor& colour) {
-    widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
-    widget->setPalette(palette);
-}
-
-void paintButton(QWidget* button, const QColor& colour) {
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::Button, colour);
-    button->setPalette(palette);
-}
-
-TextBox* makeTextBox(QWidget* parent, const QRect& geometry, Qt::ScrollBarPolicy verticalBar) {
-    auto* box = new TextBox(parent);
-    box->setGeometry(geometry);
-    box->setFont(platform::courierNewFont(8.25));
-    box->setVerticalScrollBarPolicy(verticalBar);
-    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QPalette palette = box->palette();
-    palette.setColor(QPalette::Base, kBoxBackground);
-    palette.setColor(QPalette::Text, kBoxText);
-    box->setPalette(palette);
-    return box;
-}
-
-SymbolButton* makeSymbolButton(QWidget* parent, const QString& caption, const QString& family, double points,
-                               const QRect& geometry, const QString& tip, int iconPixels) {
-    auto* button = new SymbolButton(caption, family, points, parent);
-    button->setGeometry(geometry);
-    button->setToolTip(tip);
-    button->setIconSize(QSize(iconPixels, iconPixels));
-    return button;
-}
-
-QLabel* makeTorchBox(QWidget* parent, const QRect& geometry) {
-    auto* box = new QLabel(parent);
-    box->setGeometry(geometry);
-    fillBackground(box, kSeeThrough);
-    return box;
+QWidget* makeControl(const platform::ControlDesign<Kind>& row, QWidget* parent) {
+    switch (row.kind) {
+    case Kind::Shape:
+    case Kind::Grille:
+        return nullptr;
+    case Kind::Label: {
+        auto* label = new QLabel(parent);
+        label->setAlignment(row.alignment);
+        return label;
+    }
+    case Kind::IconBox: {
+        auto* box = new QLabel(parent);
+        box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        box->setLineWidth(2);
+        box->setAlignment(Qt::AlignCenter);
+        return box;
+    }
+    case Kind::SymbolButton: {
+        const QString family = QString::fromLatin1(platform::faceFamily(row.font.face));
+        auto* button = new SymbolButton(text(row.caption), family, row.font.points, parent);
+        button->setSymbolIcon(text(row.caption), aboutPicture(row.picture).icon());
+        return button;
+    }
+    case Kind::Separator: {
+        auto* frame = new QFrame(parent);
+        frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        return frame;
+    }
+    case Kind::LinkImage:
+        return new LinkImage(aboutPicture(row.picture), parent);
+    case Kind::TextBox:
+    case Kind::ScrollingTextBox: {
+        auto* box = new TextBox(parent);
+        box->setVerticalScrollBarPolicy(row.kind == Kind::ScrollingTextBox ? Qt::ScrollBarAlwaysOn
+                                                                           : Qt::ScrollBarAlwaysOff);
+        box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        return box;
+    }
+    case Kind::TorchBox: {
+        auto* box = new platform::PictureBox(parent);
+        box->setSeeThrough(kInTheDark);
+        if (!row.picture.empty()) box->setPicture(aboutPicture(row.picture));
+        return box;
+    }
+    }
+    return nullptr;
 }
 
 std::int16_t asSoundDeviceCount(int count) {
@@ -158,6 +223,11 @@ std::string programFileBaseName() {
 
 }  // namespace
 
+void showAboutWindow(QWidget* owner) {
+    frmAbout about(owner);
+    about.exec();
+}
+
 frmAbout::frmAbout(QWidget* owner)
     : QDialog(owner, Qt::Tool | Qt::FramelessWindowHint), owner_(owner) {
     buildControls();
@@ -169,98 +239,69 @@ frmAbout::~frmAbout() {
 }
 
 void frmAbout::buildControls() {
+    setObjectName(QStringLiteral("frmAbout"));
     setFixedSize(twipsRect(0, 0, kWindowWidthTwips, kWindowHeightTwips).size());
     // The magenta background is painted, not set in the palette, so the
     // buttons and boxes keep colours of their own (styles shade them from
     // the window colour).
-    setWindowIcon(aboutPicture(QStringLiteral("system.png")));
+    setWindowIcon(aboutPicture("system.png").icon());
 
-    lblTitle_ = new QLabel(this);
-    lblTitle_->setGeometry(twipsRect(1875, 240, 5205, 360));
-    lblTitle_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    lblTitle_->setFont(platform::msSansSerifFont(13.5, true));
+    QList<QWidget*> tabOrder;
+    for (const auto& row : kControls) {
+        QWidget* control = makeControl(row, this);
+        if (!control) continue;
+        platform::applyDesign(control, row);
+        if (control->focusPolicy() & Qt::TabFocus) tabOrder << control;
+    }
+    for (qsizetype index = 0; index + 1 < tabOrder.size(); ++index) setTabOrder(tabOrder[index], tabOrder[index + 1]);
 
-    picIcon_ = new QLabel(this);
-    picIcon_->setGeometry(twipsRect(1995, 720, 540, 540));
-    picIcon_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    picIcon_->setLineWidth(2);
-    picIcon_->setAlignment(Qt::AlignCenter);
-    picIcon_->setToolTip(QStringLiteral("Icono"));
+    lblTitle_ = findChild<QLabel*>(QStringLiteral("lblTitle"));
+    picIcon_ = findChild<QLabel*>(QStringLiteral("picIcon"));
+    lblAutor_ = findChild<QLabel*>(QStringLiteral("lblAutor"));
+    cmdSound_ = findChild<SymbolButton*>(QStringLiteral("cmdSound"));
+    txtDatoVari_ = findChild<TextBox*>(QStringLiteral("txtDatoVari"));
+    cmdCopy_ = findChild<SymbolButton*>(QStringLiteral("cmdCopy"));
+    txtDatos_ = findChild<TextBox*>(QStringLiteral("txtDatos"));
+    cmdOK_ = findChild<SymbolButton*>(QStringLiteral("cmdOK"));
+    AntoIz_ = findChild<platform::PictureBox*>(QStringLiteral("AntoIz"));
+    AntoDe_ = findChild<platform::PictureBox*>(QStringLiteral("AntoDe"));
+    for (int index = 0; index < kTorchFrames; ++index) {
+        const QString name = QStringLiteral("Anto(%1)").arg(index);
+        Anto_[static_cast<std::size_t>(index)] = findChild<platform::PictureBox*>(name);
+    }
+
     // The window's own icon, until activation shows the main window's.
     picIcon_->setPixmap(windowIcon().pixmap(kIconPixels, kIconPixels));
-    fillBackground(picIcon_, kIconAmber);
-
-    lblAutor_ = new QLabel(this);
-    lblAutor_->setGeometry(twipsRect(2715, 840, 3765, 225));
-    lblAutor_->setFont(platform::msSansSerifFont(8.25, true));
-
-    cmdSound_ = makeSymbolButton(this, kPlaying, kWebdings, 20.25, twipsRect(6360, 720, 540, 540),
-                                 QStringLiteral("Música"), 24);
-    cmdSound_->setSymbolIcon(kPlaying, aboutPicture(QStringLiteral("sound-on.png")));
-    cmdSound_->setSymbolIcon(kPaused, aboutPicture(QStringLiteral("sound-off.png")));
-    paintButton(cmdSound_, kPanelBlue);
-
-    fraAbout_ = new QFrame(this);
-    fraAbout_->setGeometry(twipsRect(1875, 1320, 5175, 87));
-    fraAbout_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    fillBackground(fraAbout_, kPanelBlue);
-
-    imgCorreo_ = new LinkImage(twipsRect(1920, 1560, 480, 480), aboutPicture(QStringLiteral("mail.png")),
-                               QStringLiteral("Email"), this);
-    imgDonar_ = new LinkImage(twipsRect(2797, 1560, 690, 420), aboutPicture(QStringLiteral("donate.png")),
-                              QStringLiteral("Donar"), this);
-    imgCC_ = new LinkImage(twipsRect(3884, 1560, 1320, 465), aboutPicture(QStringLiteral("licence-badge.png")),
-                           QStringLiteral("Creative Commons"), this);
-    imgWin_ = new LinkImage(twipsRect(5601, 1560, 480, 480), aboutPicture(QStringLiteral("system.png")),
-                            QStringLiteral("Windows"), this);
-    imgWeb_ = new LinkImage(twipsRect(6480, 1560, 480, 480), aboutPicture(QStringLiteral("web.png")),
-                            QStringLiteral("Web"), this);
-
-    txtDatoVari_ = makeTextBox(this, twipsRect(1875, 2160, 5175, 975), Qt::ScrollBarAlwaysOff);
+    cmdSound_->setSymbolIcon(kPaused, aboutPicture("sound-off.png").icon());
+    for (SymbolButton* button : {cmdSound_, cmdCopy_, cmdOK_}) {
+        // The icons keep a margin of the button around them.
+        const int side = std::min({24, button->height() - 10, button->width() - 8});
+        button->setIconSize(QSize(side, side));
+    }
+    cmdOK_->setDefault(true);
     txtDatoVari_->setText(QString::fromUtf8(kMemoryPanelDesignText.data(),
                                             static_cast<qsizetype>(kMemoryPanelDesignText.size())));
-    cmdCopy_ = makeSymbolButton(this, QStringLiteral("4"), kWingdings, 24, twipsRect(6634, 2160, 420, 570),
-                                QStringLiteral("Copiar"), 20);
-    cmdCopy_->setSymbolIcon(QStringLiteral("4"), aboutPicture(QStringLiteral("copy.png")));
-    txtDatos_ = makeTextBox(this, twipsRect(1875, 3120, 5175, 1335), Qt::ScrollBarAlwaysOn);
 
-    cmdOK_ = makeSymbolButton(this, QStringLiteral("a"), kWebdings, 20.25, twipsRect(4020, 4590, 900, 450),
-                              QStringLiteral("Aceptar"), 20);
-    cmdOK_->setSymbolIcon(QStringLiteral("a"), aboutPicture(QStringLiteral("ok.png")));
-    cmdOK_->setDefault(true);
+    for (const std::string_view name : kDragHandles) findChild<QWidget*>(text(name))->installEventFilter(this);
 
-    AntoIz_ = makeTorchBox(this, twipsRect(0, 480, 975, 1920));
-    AntoDe_ = makeTorchBox(this, twipsRect(7920, 480, 975, 1920));
-    for (int index = 0; index < kTorchFrames; ++index) {
-        // Below the window's bottom edge: they only hold the frames.
-        QLabel* holder = makeTorchBox(this, twipsRect(720 + 960 * index, 6720, 855, 615));
-        holder->setPixmap(aboutPicture(QStringLiteral("torch-%1.gif").arg(index)));
-        Anto_[static_cast<std::size_t>(index)] = holder;
+    const std::pair<std::string_view, void (frmAbout::*)()> links[] = {
+        {"imgCC", &frmAbout::imgCC_Click},       {"imgCorreo", &frmAbout::imgCorreo_Click},
+        {"imgDonar", &frmAbout::imgDonar_Click}, {"imgWeb", &frmAbout::imgWeb_Click},
+        {"imgWin", &frmAbout::imgWin_Click},
+    };
+    for (const auto& [name, click] : links) {
+        connect(findChild<platform::ClickableLabel*>(text(name)), &platform::ClickableLabel::clicked, this, click);
     }
-
-    // Tab order as designed: the buttons and the text boxes take the focus.
-    setTabOrder(cmdSound_, txtDatoVari_);
-    setTabOrder(txtDatoVari_, cmdCopy_);
-    setTabOrder(cmdCopy_, txtDatos_);
-    setTabOrder(txtDatos_, cmdOK_);
-
-    for (QWidget* handle : std::initializer_list<QWidget*>{AntoIz_, AntoDe_, fraAbout_, lblAutor_, lblTitle_, picIcon_}) {
-        handle->installEventFilter(this);
-    }
-
     connect(cmdOK_, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
     connect(cmdSound_, &QPushButton::clicked, this, &frmAbout::cmdSound_Click);
     connect(cmdCopy_, &QPushButton::clicked, this, &frmAbout::cmdCopy_Click);
-    connect(imgCC_, &platform::ClickableLabel::clicked, this, &frmAbout::imgCC_Click);
-    connect(imgCorreo_, &platform::ClickableLabel::clicked, this, &frmAbout::imgCorreo_Click);
-    connect(imgDonar_, &platform::ClickableLabel::clicked, this, &frmAbout::imgDonar_Click);
-    connect(imgWeb_, &platform::ClickableLabel::clicked, this, &frmAbout::imgWeb_Click);
-    connect(imgWin_, &platform::ClickableLabel::clicked, this, &frmAbout::imgWin_Click);
 
     tmrImg_ = new QTimer(this);
+    tmrImg_->setObjectName(QStringLiteral("tmrImg"));
     tmrImg_->setInterval(kTorchIntervalMs);
     connect(tmrImg_, &QTimer::timeout, this, &frmAbout::tmrImg_Timer);
     tmrAbout_ = new QTimer(this);
+    tmrAbout_->setObjectName(QStringLiteral("tmrAbout"));
     tmrAbout_->setInterval(kPanelIntervalMs);
     connect(tmrAbout_, &QTimer::timeout, this, &frmAbout::tmrAbout_Timer);
     // The timers run from load; their first ticks come after it.
@@ -355,8 +396,8 @@ void frmAbout::imgWin_Click() {
 
 void frmAbout::tmrImg_Timer() {
     if (bFrame_ == kTorchFrames) bFrame_ = 0;
-    AntoIz_->setPixmap(Anto_[bFrame_]->pixmap());
-    AntoDe_->setPixmap(Anto_[bFrame_]->pixmap());
+    AntoIz_->setPicture(Anto_[bFrame_]->picture());
+    AntoDe_->setPicture(Anto_[bFrame_]->picture());
     // The flames' see-through parts change with every frame.
     platform::refreshColourKey(this);
     ++bFrame_;
@@ -373,21 +414,23 @@ void frmAbout::paintEvent(QPaintEvent*) {
     // Hard edges only: a blended edge pixel would be neither magenta (cut
     // out) nor panel colour, and would show as a fringe.
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.fillRect(rect(), kSeeThrough);
-    painter.setPen(Qt::NoPen);
-    for (const auto& [shape, colour] : {std::pair{kShape6, kRimYellow}, std::pair{kShape1, kPanelBlue}}) {
-        const QRect area = twipsRect(shape.left, shape.top, shape.width, shape.height);
-        painter.setBrush(colour);
-        painter.drawRoundedRect(area, cornerRadius(area), cornerRadius(area));
-    }
-    for (const ShapeDesign& grille : kGrilles) {
-        const QRect area = twipsRect(grille.left, grille.top, grille.width, grille.height);
+    platform::paintSeeThrough(painter, rect(), kBesideTheRim);
+    for (const auto& row : kControls) {
+        if (row.kind != Kind::Shape && row.kind != Kind::Grille) continue;
+        const QRect area = twipsRect(row.box.left, row.box.top, row.box.width, row.box.height);
+        const qreal radius = cornerRadius(area);
+        if (row.kind == Kind::Shape) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(row.back.red, row.back.green, row.back.blue));
+            painter.drawRoundedRect(area, radius, radius);
+            continue;
+        }
         painter.setPen(Qt::NoPen);
-        painter.setBrush(kSeeThrough);
-        painter.drawRoundedRect(area, cornerRadius(area), cornerRadius(area));
+        painter.setBrush(platform::seeThroughColour(painter, kInTheDark));
+        painter.drawRoundedRect(area, radius, radius);
         painter.setBrush(QBrush(Qt::black, Qt::BDiagPattern));
         painter.setPen(QPen(palette().color(QPalette::WindowText), 1));
-        painter.drawRoundedRect(area.adjusted(0, 0, -1, -1), cornerRadius(area), cornerRadius(area));
+        painter.drawRoundedRect(area.adjusted(0, 0, -1, -1), radius, radius);
     }
 }
 

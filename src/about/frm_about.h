@@ -5,12 +5,11 @@
 
 #include <QDialog>
 
-class QFrame;
 class QLabel;
 class QTimer;
 
 namespace miravel::platform {
-class ClickableLabel;
+class PictureBox;
 }
 
 namespace miravel::about {
@@ -19,6 +18,10 @@ class SymbolButton;
 class TextBox;
 
 inline constexpr int kTorchFrames = 6;
+
+// Loads the about window afresh and shows it modally over `owner`, which
+// takes no input until it closes; it is unloaded when it closes.
+void showAboutWindow(QWidget* owner);
 
 // The about window: a borderless, partly see-through window over two rounded
 // panels, with the product's title, the credit line, the links, the system
@@ -31,26 +34,8 @@ public:
     explicit frmAbout(QWidget* owner);
     ~frmAbout() override;
 
-    QLabel* lblTitle() const { return lblTitle_; }
-    QLabel* lblAutor() const { return lblAutor_; }
-    QLabel* picIcon() const { return picIcon_; }
-    SymbolButton* cmdSound() const { return cmdSound_; }
-    QFrame* fraAbout() const { return fraAbout_; }
-    platform::ClickableLabel* imgCorreo() const { return imgCorreo_; }
-    platform::ClickableLabel* imgDonar() const { return imgDonar_; }
-    platform::ClickableLabel* imgCC() const { return imgCC_; }
-    platform::ClickableLabel* imgWin() const { return imgWin_; }
-    platform::ClickableLabel* imgWeb() const { return imgWeb_; }
-    TextBox* txtDatoVari() const { return txtDatoVari_; }
-    SymbolButton* cmdCopy() const { return cmdCopy_; }
-    TextBox* txtDatos() const { return txtDatos_; }
-    SymbolButton* cmdOK() const { return cmdOK_; }
-    QLabel* AntoIz() const { return AntoIz_; }
-    QLabel* AntoDe() const { return AntoDe_; }
-    QLabel* Anto(int index) const { return Anto_.at(static_cast<std::size_t>(index)); }
-    QTimer* tmrImg() const { return tmrImg_; }
-    QTimer* tmrAbout() const { return tmrAbout_; }
-
+    // Members of the window; every control carries its designed name
+    // (lblTitle, cmdSound, imgCC, Anto(0), ...) as its object name.
     std::uint8_t bFrame() const { return bFrame_; }
     std::int16_t iSoundDevices() const { return iSoundDevices_; }
 
@@ -88,19 +73,13 @@ private:
     QLabel* picIcon_ = nullptr;
     QLabel* lblAutor_ = nullptr;
     SymbolButton* cmdSound_ = nullptr;
-    QFrame* fraAbout_ = nullptr;
-    platform::ClickableLabel* imgCorreo_ = nullptr;
-    platform::ClickableLabel* imgDonar_ = nullptr;
-    platform::ClickableLabel* imgCC_ = nullptr;
-    platform::ClickableLabel* imgWin_ = nullptr;
-    platform::ClickableLabel* imgWeb_ = nullptr;
     TextBox* txtDatoVari_ = nullptr;
     SymbolButton* cmdCopy_ = nullptr;
     TextBox* txtDatos_ = nullptr;
     SymbolButton* cmdOK_ = nullptr;
-    QLabel* AntoIz_ = nullptr;
-    QLabel* AntoDe_ = nullptr;
-    std::array<QLabel*, kTorchFrames> Anto_{};
+    platform::PictureBox* AntoIz_ = nullptr;
+    platform::PictureBox* AntoDe_ = nullptr;
+    std::array<platform::PictureBox*, kTorchFrames> Anto_{};
     QTimer* tmrImg_ = nullptr;
     QTimer* tmrAbout_ = nullptr;
 

@@ -3,17 +3,20 @@
 #include <optional>
 #include <variant>
 
+#include <QClipboard>
 #include <QFrame>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 
-#include "about/frm_about.h"
 #include "calculator/address_input_rules.h"
 #include "calculator/address_model.h"
 #include "platform/clickable_label.h"
-#include "platform/fonts.h"
+#include "platform/control_design.h"
 #include "platform/key_codes.h"
 #include "platform/keystroke_sender.h"
 #include "platform/maker_site.h"
@@ -26,54 +29,121 @@
 namespace miravel::calculator {
 namespace {
 
-using platform::twipsRect;
+using platform::ColourDesign;
+using platform::Face;
+using platform::FontDesign;
+using platform::rgb;
+
+enum class Kind { Frame, AddressField, ReadOnlyField, CommandButton, Label, Link };
 
 constexpr int kAddressMaxLength = 15;
 constexpr double kClientWidthTwips = 5190;
 constexpr double kClientHeightTwips = 4635;
-const QColor kFieldBackground(255, 255, 225);
-const QColor kLinkBlue(0, 0, 255);
-const QString kClearTip = QStringLiteral("Escape para Limpiar");
+constexpr FontDesign kWindowFont{Face::MsSansSerif, 8.25};
+constexpr FontDesign kFieldFont{Face::CourierNew, 12, true};
+constexpr FontDesign kCaptionFont{Face::CourierNew, 15.75, true};
+constexpr FontDesign kLinkFont{Face::MsSansSerif, 8.25, false, true};
+constexpr ColourDesign kFieldBackground = rgb(255, 255, 225);
+constexpr ColourDesign kLinkBlue = rgb(0, 0, 255);
+constexpr ColourDesign kWhite = rgb(255, 255, 255);
+constexpr std::string_view kClearTip = "Escape para Limpiar";
+// Designed heights are tight for the captions' fonts: the text is anchored at
+// the top so only empty space below the capitals can be cut.
+constexpr Qt::Alignment kRightTop = Qt::AlignRight | Qt::AlignTop;
+constexpr Qt::Alignment kCentreTop = Qt::AlignHCenter | Qt::AlignTop;
 
-QLineEdit* makeField(QWidget* parent, const QRect& geometry, const QString& tip) {
-    auto* field = new QLineEdit(parent);
-    field->setGeometry(geometry);
-    field->setFont(platform::courierNewFont(12, true));
-    field->setToolTip(tip);
-    QPalette palette = field->palette();
-    palette.setColor(QPalette::Base, kFieldBackground);
-    field->setPalette(palette);
-    return field;
+// The controls in tab order; a control inside a frame is placed relative to
+// the frame's top left corner.
+constexpr platform::ControlDesign<Kind> kControls[] = {
+    {.name = "txtIp", .kind = Kind::AddressField, .inside = "FraPrinc", .box = {720, 240, 2535, 375},
+     .font = kFieldFont, .back = kFieldBackground, .tooltip = "Escriba IP"},
+    {.name = "cmdBuscar", .kind = Kind::CommandButton, .inside = "FraPrinc", .box = {3360, 240, 1215, 375},
+     .caption = "&Buscar mi IP"},
+    {.name = "txtHostName", .kind = Kind::ReadOnlyField, .inside = "FraPrinc", .box = {1080, 720, 3495, 375},
+     .font = kFieldFont, .back = kFieldBackground, .caption = kHostNamePrompt, .tooltip = "Nombre Servidor"},
+    {.name = "txtDec", .kind = Kind::ReadOnlyField, .inside = "FraSeg", .box = {1935, 360, 2535, 375},
+     .font = kFieldFont, .back = kFieldBackground, .tooltip = "Valor Decimal"},
+    {.name = "txtHex", .kind = Kind::ReadOnlyField, .inside = "FraSeg", .box = {1935, 960, 2535, 375},
+     .font = kFieldFont, .back = kFieldBackground, .tooltip = "Valor Hexadecimal"},
+    {.name = "cmdCalcular", .kind = Kind::CommandButton, .inside = "FraSeg", .box = {1988, 2280, 1215, 495},
+     .caption = "&Calcular Valores"},
+    {.name = "FraPrinc", .kind = Kind::Frame, .box = {120, 120, 4935, 1335}, .back = platform::kSystemWindowColour,
+     .tooltip = kClearTip},
+    {.name = "lblIp", .kind = Kind::Label, .inside = "FraPrinc", .box = {120, 240, 495, 255}, .font = kCaptionFont,
+     .caption = "IP"},
+    {.name = "FraSeg", .kind = Kind::Frame, .box = {120, 1560, 4935, 2895}, .back = kWhite, .tooltip = kClearTip},
+    {.name = "lblVisita", .kind = Kind::Label, .inside = "FraSeg", .box = {668, 1560, 3855, 255},
+     .font = {Face::CourierNew, 12, true}, .caption = "Visita esta IP navegando:"},
+    {.name = "lblHex", .kind = Kind::Label, .inside = "FraSeg", .box = {495, 960, 1335, 255}, .font = kCaptionFont,
+     .caption = "IP HEX", .alignment = kRightTop},
+    {.name = "lblIpDec", .kind = Kind::Label, .inside = "FraSeg", .box = {615, 360, 1215, 255},
+     .font = kCaptionFont, .caption = "IP DEC", .alignment = kRightTop},
+    {.name = "lblLink", .kind = Kind::Link, .inside = "FraSeg", .box = {2558, 1920, 75, 195}, .text = kLinkBlue,
+     .alignment = kCentreTop},
+    {.name = "lblAcerca", .kind = Kind::Link, .box = {0, 4440, 510, 195}, .font = kLinkFont, .text = kLinkBlue,
+     .caption = "Acerca"},
+    {.name = "lblHost", .kind = Kind::Label, .inside = "FraPrinc", .box = {120, 720, 855, 255},
+     .font = kCaptionFont, .caption = "HOST"},
+};
+
+QString text(std::string_view value) { return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())); }
+
+QWidget* makeControl(Kind kind, const QString& caption, Qt::Alignment alignment, QWidget* parent) {
+    switch (kind) {
+    case Kind::Frame: {
+        auto* frame = new QFrame(parent);
+        frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+        return frame;
+    }
+    case Kind::AddressField:
+    case Kind::ReadOnlyField: {
+        auto* field = new QLineEdit(caption, parent);
+        field->setReadOnly(kind == Kind::ReadOnlyField);
+        // The fields' menus are the window's own (see showFieldMenu).
+        field->setContextMenuPolicy(Qt::CustomContextMenu);
+        return field;
+    }
+    case Kind::CommandButton: {
+        auto* button = new QPushButton(caption, parent);
+        // A focused push button takes Enter itself, as push buttons do.
+        button->setAutoDefault(true);
+        return button;
+    }
+    case Kind::Label:
+    case Kind::Link: {
+        QLabel* label =
+            kind == Kind::Link ? new platform::ClickableLabel(caption, parent) : new QLabel(caption, parent);
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(alignment);
+        if (kind == Kind::Link) label->setCursor(Qt::PointingHandCursor);
+        return label;
+    }
+    }
+    return nullptr;
 }
 
-QLabel* makeCaption(QWidget* parent, const QString& caption, const QRect& geometry, double points,
-                    Qt::Alignment horizontal = Qt::AlignLeft) {
-    auto* label = new QLabel(caption, parent);
-    label->setGeometry(geometry);
-    label->setFont(platform::courierNewFont(points, true));
-    // Designed heights are tight for these fonts: anchor the text at the top
-    // so only empty space below the capitals can be cut.
-    label->setAlignment(horizontal | Qt::AlignTop);
-    return label;
-}
-
-QFrame* makeFrame(QWidget* parent, const QRect& geometry, const QColor& background) {
-    auto* frame = new QFrame(parent);
-    frame->setGeometry(geometry);
-    frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    frame->setToolTip(kClearTip);
-    frame->setAutoFillBackground(true);
-    QPalette palette = frame->palette();
-    palette.setColor(QPalette::Window, background);
-    frame->setPalette(palette);
-    return frame;
-}
-
-void paintText(QWidget* widget, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    widget->setPalette(palette);
-}
+// The entries of a text field's menu. None shows a shortcut: the address
+// field swallows Ctrl+letter keys, and every entry here runs the field's
+// rules like any other change of its text.
+struct MenuEntry {
+    const char* caption;
+    void (*run)(QLineEdit&);
+    bool (*enabled)(const QLineEdit&);
+    bool editsText;
+};
+const MenuEntry kFieldMenu[] = {
+    {"Deshacer", [](QLineEdit& f) { f.undo(); }, [](const QLineEdit& f) { return f.isUndoAvailable(); }, true},
+    {"Rehacer", [](QLineEdit& f) { f.redo(); }, [](const QLineEdit& f) { return f.isRedoAvailable(); }, true},
+    {nullptr, nullptr, nullptr, true},
+    {"Cortar", [](QLineEdit& f) { f.cut(); }, [](const QLineEdit& f) { return f.hasSelectedText(); }, true},
+    {"Copiar", [](QLineEdit& f) { f.copy(); }, [](const QLineEdit& f) { return f.hasSelectedText(); }, false},
+    {"Pegar", [](QLineEdit& f) { f.paste(); },
+     [](const QLineEdit&) { return !QGuiApplication::clipboard()->text().isEmpty(); }, true},
+    {"Eliminar", [](QLineEdit& f) { f.del(); }, [](const QLineEdit& f) { return f.hasSelectedText(); }, true},
+    {nullptr, nullptr, nullptr, false},
+    {"Seleccionar todo", [](QLineEdit& f) { f.selectAll(); }, [](const QLineEdit& f) { return !f.text().isEmpty(); },
+     false},
+};
 
 }  // namespace
 
@@ -89,63 +159,50 @@ frmMain::~frmMain() = default;
 void frmMain::buildControls() {
     setWindowTitle(QStringLiteral("Miravel"));
     setWindowIcon(platform::programIcon());
-    setFont(platform::msSansSerifFont(8.25));
-    setFixedSize(twipsRect(0, 0, kClientWidthTwips, kClientHeightTwips).size());
-    // The system's window colour is the background of text entry, not of dialogs.
-    const QColor windowColour = palette().color(QPalette::Base);
-    QPalette ownPalette = palette();
-    ownPalette.setColor(QPalette::Window, windowColour);
-    setPalette(ownPalette);
-    setAutoFillBackground(true);
+    platform::applyDesign(this, "frmMain", {0, 0, kClientWidthTwips, kClientHeightTwips}, kWindowFont, {},
+                          platform::kSystemWindowColour, {});
+    setFixedSize(size());
 
-    FraPrinc_ = makeFrame(this, twipsRect(120, 120, 4935, 1335), windowColour);
-    lblIp_ = makeCaption(FraPrinc_, QStringLiteral("IP"), twipsRect(120, 240, 495, 255), 15.75);
-    txtIp_ = makeField(FraPrinc_, twipsRect(720, 240, 2535, 375), QStringLiteral("Escriba IP"));
+    // Frames first, so the controls inside them have their parent.
+    std::vector<QWidget*> tabOrder;
+    for (const bool framesPass : {true, false}) {
+        for (const auto& row : kControls) {
+            if ((row.kind == Kind::Frame) != framesPass) continue;
+            QWidget* parent = row.inside.empty() ? static_cast<QWidget*>(this) : findChild<QFrame*>(text(row.inside));
+            QWidget* control = makeControl(row.kind, text(row.caption), row.alignment, parent);
+            platform::applyDesign(control, row);
+        }
+    }
+    for (const auto& row : kControls) {
+        QWidget* control = findChild<QWidget*>(text(row.name));
+        if (control->focusPolicy() & Qt::TabFocus) tabOrder.push_back(control);
+    }
+    for (std::size_t index = 0; index + 1 < tabOrder.size(); ++index) setTabOrder(tabOrder[index], tabOrder[index + 1]);
+
+    txtIp_ = findChild<QLineEdit*>(QStringLiteral("txtIp"));
+    cmdBuscar_ = findChild<QPushButton*>(QStringLiteral("cmdBuscar"));
+    txtHostName_ = findChild<QLineEdit*>(QStringLiteral("txtHostName"));
+    txtDec_ = findChild<QLineEdit*>(QStringLiteral("txtDec"));
+    txtHex_ = findChild<QLineEdit*>(QStringLiteral("txtHex"));
+    cmdCalcular_ = findChild<QPushButton*>(QStringLiteral("cmdCalcular"));
+    lblVisita_ = findChild<QLabel*>(QStringLiteral("lblVisita"));
+    lblLink_ = findChild<platform::ClickableLabel*>(QStringLiteral("lblLink"));
+    lblAcerca_ = findChild<platform::ClickableLabel*>(QStringLiteral("lblAcerca"));
+
     txtIp_->setMaxLength(kAddressMaxLength);
-    cmdBuscar_ = new QPushButton(QStringLiteral("&Buscar mi IP"), FraPrinc_);
-    cmdBuscar_->setGeometry(twipsRect(3360, 240, 1215, 375));
-    lblHost_ = makeCaption(FraPrinc_, QStringLiteral("HOST"), twipsRect(120, 720, 855, 255), 15.75);
-    txtHostName_ = makeField(FraPrinc_, twipsRect(1080, 720, 3495, 375), QStringLiteral("Nombre Servidor"));
-    txtHostName_->setReadOnly(true);
-    txtHostName_->setText(QString::fromUtf8(kHostNamePrompt));
-
-    FraSeg_ = makeFrame(this, twipsRect(120, 1560, 4935, 2895), Qt::white);
-    lblIpDec_ = makeCaption(FraSeg_, QStringLiteral("IP DEC"), twipsRect(615, 360, 1215, 255), 15.75, Qt::AlignRight);
-    txtDec_ = makeField(FraSeg_, twipsRect(1935, 360, 2535, 375), QStringLiteral("Valor Decimal"));
-    txtDec_->setReadOnly(true);
-    lblHex_ = makeCaption(FraSeg_, QStringLiteral("IP HEX"), twipsRect(495, 960, 1335, 255), 15.75, Qt::AlignRight);
-    txtHex_ = makeField(FraSeg_, twipsRect(1935, 960, 2535, 375), QStringLiteral("Valor Hexadecimal"));
-    txtHex_->setReadOnly(true);
-    lblVisita_ = makeCaption(FraSeg_, QStringLiteral("Visita esta IP navegando:"), twipsRect(668, 1560, 3855, 255), 12);
-    lblVisita_->hide();
-    lblLink_ = new platform::ClickableLabel(FraSeg_);
-    lblLink_->setGeometry(twipsRect(2558, 1920, 75, 195));
-    lblLink_->setTextFormat(Qt::PlainText);
-    lblLink_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    paintText(lblLink_, kLinkBlue);
-    lblLink_->setCursor(Qt::PointingHandCursor);
-    lblLink_->hide();
-    cmdCalcular_ = new QPushButton(QStringLiteral("&Calcular Valores"), FraSeg_);
-    cmdCalcular_->setGeometry(twipsRect(1988, 2280, 1215, 495));
     // The default button: Enter anywhere but on another button presses it.
     cmdCalcular_->setDefault(true);
-
-    lblAcerca_ = new platform::ClickableLabel(QStringLiteral("Acerca"), this);
-    lblAcerca_->setGeometry(twipsRect(0, 4440, 510, 195));
-    lblAcerca_->setFont(platform::msSansSerifFont(8.25, false, true));
-    paintText(lblAcerca_, kLinkBlue);
-    lblAcerca_->setCursor(Qt::PointingHandCursor);
+    lblVisita_->hide();
+    lblLink_->hide();
     lblAcerca_->adjustSize();
 
-    // A focused push button takes Enter itself, as push buttons do.
-    for (QPushButton* button : {cmdBuscar_, cmdCalcular_}) button->setAutoDefault(true);
-
-    QWidget* tabOrder[] = {txtIp_, cmdBuscar_, txtHostName_, txtDec_, txtHex_, cmdCalcular_};
-    for (std::size_t index = 0; index + 1 < std::size(tabOrder); ++index) {
-        setTabOrder(tabOrder[index], tabOrder[index + 1]);
-    }
-    // Key preview and GotFocus: the window sees every key before the control.
+    // Key preview, input methods and GotFocus: the window sees every key
+    // before the control does.
     for (QWidget* control : tabOrder) control->installEventFilter(this);
+    for (QLineEdit* field : {txtIp_, txtHostName_, txtDec_, txtHex_}) {
+        connect(field, &QWidget::customContextMenuRequested, this,
+                [this, field](const QPoint& position) { showFieldMenu(field, position); });
+    }
 
     connect(cmdCalcular_, &QPushButton::clicked, this, &frmMain::cmdCalcular_Click);
     connect(cmdBuscar_, &QPushButton::clicked, this, &frmMain::cmdBuscar_Click);
@@ -156,7 +213,30 @@ void frmMain::buildControls() {
     txtIp_->setFocus();
 }
 
-void frmMain::Form_Load() { platform::centreWithFractionalHalves(this); }
+void frmMain::showFieldMenu(QLineEdit* field, const QPoint& position) {
+    QMenu menu(field);
+    menu.setObjectName(QStringLiteral("menuCampo"));
+    bool separatorDue = false;
+    for (const MenuEntry& entry : kFieldMenu) {
+        if (entry.editsText && field->isReadOnly()) continue;
+        if (!entry.caption) {
+            separatorDue = !menu.isEmpty();
+            continue;
+        }
+        if (separatorDue) menu.addSeparator();
+        separatorDue = false;
+        QAction* action = menu.addAction(QString::fromUtf8(entry.caption));
+        action->setEnabled(entry.enabled(*field));
+        connect(action, &QAction::triggered, field, [field, run = entry.run] { run(*field); });
+    }
+    menu.exec(field->mapToGlobal(position));
+}
+
+void frmMain::Form_Load() {
+    platform::centreWithFractionalHalves(this);
+    // The outer size is known only once a window manager has framed the window.
+    platform::centreAgainWhenFramed(this, platform::centreWithFractionalHalves);
+}
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn) {
@@ -172,6 +252,9 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         else if (watched == txtHex_) txtHex_GotFocus();
         return false;
     }
+    if (event->type() == QEvent::InputMethod && watched == txtIp_) {
+        return typeCommittedText(*static_cast<QInputMethodEvent*>(event));
+    }
     if (event->type() != QEvent::KeyPress) return false;
 
     auto* key = static_cast<QKeyEvent*>(event);
@@ -185,6 +268,24 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     Form_KeyPress(*code);
     if (watched == txtIp_) txtIp_KeyPress(*code);
     return *code == 0;
+}
+
+// Text committed by an input method (a dead key and a letter, a compose
+// sequence, an on-screen keyboard) is typed into the address field one
+// character at a time, so it passes the same KeyPress rules as typed keys.
+bool frmMain::typeCommittedText(const QInputMethodEvent& event) {
+    const QString committed = event.commitString();
+    if (committed.isEmpty()) return false;  // still composing: shown, not yet typed
+    if (!event.preeditString().isEmpty() || !event.attributes().isEmpty()) {
+        QInputMethodEvent composing(event.preeditString(), event.attributes());
+        QCoreApplication::sendEvent(txtIp_, &composing);
+    }
+    for (const QChar character : committed) {
+        const QString typed(character);
+        QKeyEvent press(QEvent::KeyPress, static_cast<int>(typed.toUpper().at(0).unicode()), Qt::NoModifier, typed);
+        QCoreApplication::sendEvent(txtIp_, &press);
+    }
+    return true;
 }
 
 void frmMain::Form_KeyPress(int& keyAscii) {
@@ -255,9 +356,7 @@ void frmMain::lblLink_Click() {
 }
 
 void frmMain::lblAcerca_Click() {
-    // Loaded afresh for every opening; the main window takes no input meanwhile.
-    about::frmAbout about(this);
-    about.exec();
+    if (aboutCommand_) aboutCommand_();
 }
 
 // The link sizes itself to its caption and keeps its horizontal centre under

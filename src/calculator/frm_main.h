@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QFrame;
+class QInputMethodEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -31,30 +32,20 @@ public:
     explicit frmMain(QWidget* parent = nullptr);
     ~frmMain() override;
 
-    // The controls, named as the window was designed.
+    // The two fields the find command writes. Every control carries its
+    // designed name (txtIp, cmdBuscar, lblLink, ...) as its object name.
     QLineEdit* txtIp() const { return txtIp_; }
-    QPushButton* cmdBuscar() const { return cmdBuscar_; }
     QLineEdit* txtHostName() const { return txtHostName_; }
-    QLineEdit* txtDec() const { return txtDec_; }
-    QLineEdit* txtHex() const { return txtHex_; }
-    QPushButton* cmdCalcular() const { return cmdCalcular_; }
-    QFrame* FraPrinc() const { return FraPrinc_; }
-    QLabel* lblIp() const { return lblIp_; }
-    QFrame* FraSeg() const { return FraSeg_; }
-    QLabel* lblVisita() const { return lblVisita_; }
-    QLabel* lblHex() const { return lblHex_; }
-    QLabel* lblIpDec() const { return lblIpDec_; }
-    platform::ClickableLabel* lblLink() const { return lblLink_; }
-    platform::ClickableLabel* lblAcerca() const { return lblAcerca_; }
-    QLabel* lblHost() const { return lblHost_; }
-
-    // The address parts of the latest split of the address text.
-    const std::vector<std::string>& ipParts() const { return ipParts_; }
 
     // The find command, provided by the public address lookup. Until one is
     // set, "Buscar mi IP" does nothing.
     using FindCommand = std::function<void()>;
     void setFindCommand(FindCommand command) { findCommand_ = std::move(command); }
+
+    // What "Acerca" opens: the about window, shown modally over this window.
+    // Until one is set, a click on "Acerca" does nothing.
+    using AboutCommand = std::function<void()>;
+    void setAboutCommand(AboutCommand command) { aboutCommand_ = std::move(command); }
 
     void Form_Load();
     // Previewed KeyPress of the window; `keyAscii` is passed on unchanged.
@@ -71,7 +62,7 @@ public slots:
     void txtDec_GotFocus();
     void txtHex_GotFocus();
     void lblLink_Click();
-    // Shows the about window modally.
+    // Runs the about command.
     void lblAcerca_Click();
 
 protected:
@@ -79,6 +70,8 @@ protected:
 
 private:
     void buildControls();
+    bool typeCommittedText(const QInputMethodEvent& event);
+    void showFieldMenu(QLineEdit* field, const QPoint& position);
     void setLinkCaption(const QString& caption);
     void selectWholeText(QLineEdit* field);
 
@@ -100,6 +93,7 @@ private:
 
     std::vector<std::string> ipParts_;
     FindCommand findCommand_;
+    AboutCommand aboutCommand_;
     bool activatedOnce_ = false;
 };
 

@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
@@ -36,7 +38,7 @@ public:
 
     void rebuild() {
         rebuildPending_ = false;
-        QRegion region = colourKeyRegion(window_->grab().toImage());
+        QRegion region = colourKeyRegion(colourKeyRendering(window_));
         // An empty region would remove the mask and show the whole window.
         if (region.isEmpty()) region = QRegion(0, 0, 1, 1);
         if (region != window_->mask()) window_->setMask(region);
@@ -100,6 +102,28 @@ private:
     QPoint grabOffset_;
 };
 
+// Waits for the first move or resize that shows a frame around the window.
+class CentreWhenFramed final : public QObject {
+public:
+    CentreWhenFramed(QWidget* window, void (*centre)(QWidget*)) : QObject(window), window_(window), centre_(centre) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != window_ || (event->type() != QEvent::Move && event->type() != QEvent::Resize)) return false;
+        if (window_->frameGeometry() == window_->geometry()) return false;
+        window_->removeEventFilter(this);
+        deleteLater();
+        centre_(window_);
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    void (*centre_)(QWidget*);
+};
+
 }  // namespace
 
 QRect twipsRect(double left, double top, double width, double height) {
@@ -128,17 +152,41 @@ void centreWithFractionalHalves(QWidget* widget) {
     window->move(screen.topLeft() + QPoint(twipsToPixels(left), twipsToPixels(top)));
 }
 
-QRegion colourKeyRegion(const QImage& rendered) {
+QRegion colourKeyRegion(const QImage& unscaled) {
     // Through QBitmap's colour convention, a mask "in" the key colour turns
     // into a region of every pixel that does not match it (see the tests).
-    const QImage opaque = rendered.convertToFormat(QImage::Format_RGB32);
-    QBitmap shape = QBitmap::fromImage(opaque.createMaskFromColor(kColourKey, Qt::MaskInColor));
-    const qreal ratio = rendered.devicePixelRatio();
-    if (ratio != 1.0) {
-        const QSize logical = (QSizeF(rendered.size()) / ratio).toSize();
-        shape = QBitmap::fromImage(shape.toImage().scaled(logical, Qt::IgnoreAspectRatio, Qt::FastTransformation));
-    }
-    return QRegion(shape);
+    const QImage opaque = unscaled.convertToFormat(QImage::Format_RGB32);
+    return QRegion(QBitmap::fromImage(opaque.createMaskFromColor(kColourKey, Qt::MaskInColor)));
+}
+
+QImage colourKeyRendering(QWidget* widget) {
+    QWidget* window = topLevel(widget);
+    QImage image(window->size(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(1.0);
+    image.fill(kColourKey);
+    window->render(&image, QPoint(), QRegion(),
+                   QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
+    return image;
+}
+
+qreal drawingRatio(const QPainter& painter) {
+    // The painter's device is the widget even while the widget is drawn into
+    // an image of another ratio; the engine's device is what is drawn on.
+    const QPaintEngine* engine = painter.paintEngine();
+    const QPaintDevice* target = engine && engine->paintDevice() ? engine->paintDevice() : painter.device();
+    return target->devicePixelRatioF();
+}
+
+QColor seeThroughColour(const QPainter& painter, const QColor& hidden) {
+    return drawingRatio(painter) == 1.0 ? QColor(kColourKey) : hidden;
+}
+
+void paintSeeThrough(QPainter& painter, const QRect& area, const QColor& hidden) {
+    painter.fillRect(area, seeThroughColour(painter, hidden));
+}
+
+void centreAgainWhenFramed(QWidget* widget, void (*centre)(QWidget*)) {
+    if (QWidget* window = topLevel(widget)) new CentreWhenFramed(window, centre);
 }
 
 void applyColourKey(QWidget* widget) {

@@ -4,8 +4,11 @@
 
 #include <QWidget>
 
-class QLabel;
 class QTimer;
+
+namespace miravel::platform {
+class PictureBox;
+}
 
 namespace miravel::startup {
 
@@ -23,9 +26,6 @@ public:
     using ShowMainWindow = std::function<void()>;
     explicit frmSplash(ShowMainWindow showMain = showMainWindow);
 
-    QTimer* trmIntro() const { return trmIntro_; }
-    QLabel* Image1() const { return Image1_; }
-
     void Form_Load();
     void Form_KeyPress(int keyAscii);
     void Form_Unload(int& cancel);
@@ -34,13 +34,14 @@ public slots:
     void trmIntro_Timer();
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     QTimer* trmIntro_ = nullptr;
-    QLabel* Image1_ = nullptr;
+    platform::PictureBox* Image1_ = nullptr;
     ShowMainWindow showMain_;
     bool unloaded_ = false;
 };

@@ -22,10 +22,12 @@
 #include "calculator/frm_main.h"
 #include "platform/clickable_label.h"
 #include "platform/clipboard.h"
+#include "platform/picture_box.h"
 #include "platform/pictures.h"
 #include "platform/system_about_box.h"
 #include "platform/twips.h"
 #include "platform/window_services.h"
+#include "support/see_through_check.h"
 #include "support/shell_open_recorder.h"
 
 namespace miravel::about {
@@ -80,6 +82,18 @@ private:
     platform::SystemAboutBox* previous_;
 };
 
+// A control of the window, found by its designed name.
+template <typename Control>
+Control* child(const QWidget& window, const char* name) {
+    auto* control = window.findChild<Control*>(QString::fromLatin1(name));
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+}
+
+platform::PictureBox* torchFrame(const QWidget& window, int frame) {
+    return window.findChild<platform::PictureBox*>(QStringLiteral("Anto(%1)").arg(frame));
+}
+
 void settle() {
     for (int round = 0; round < 4; ++round) QCoreApplication::processEvents();
 }
@@ -122,35 +136,36 @@ TEST_F(AboutWindow, LoadStepsRunInOrderBeforeTheDeviceCountAndTheMusic) {
         ASSERT_NE(about, nullptr);
         if (call == "deviceCount") {
             EXPECT_EQ(about->windowTitle(), "Acerca de Miravel");
-            EXPECT_EQ(about->lblTitle()->text(), "Miravel v.1.0.22");
-            EXPECT_EQ(about->lblAutor()->text(), "Hecho por Dorvane © " + QString::number(QDate::currentDate().year()));
+            EXPECT_EQ(child<QLabel>(*about, "lblTitle")->text(), "Miravel v.1.0.22");
+            EXPECT_EQ(child<QLabel>(*about, "lblAutor")->text(),
+                      "Hecho por Dorvane © " + QString::number(QDate::currentDate().year()));
             EXPECT_FALSE(about->mask().isEmpty()) << "colour key applied before the device count";
             EXPECT_EQ(about->bFrame(), 0);
             EXPECT_EQ(about->iSoundDevices(), 0);
         } else if (call == "MusicPlay(101, 0, 0)") {
             EXPECT_EQ(about->iSoundDevices(), 1);
             // The report is built on activation, after the load.
-            EXPECT_TRUE(about->txtDatos()->text().isEmpty());
+            EXPECT_TRUE(child<TextBox>(*about, "txtDatos")->text().isEmpty());
             checked = true;
         }
     };
     frmAbout about(&owner);
     EXPECT_TRUE(checked);
     EXPECT_EQ(music.calls, (std::vector<std::string>{"deviceCount", "MusicPlay(101, 0, 0)"}));
-    EXPECT_TRUE(about.tmrImg()->isActive());
-    EXPECT_TRUE(about.tmrAbout()->isActive());
-    EXPECT_EQ(about.tmrImg()->interval(), 135);
-    EXPECT_EQ(about.tmrAbout()->interval(), 1000);
-    EXPECT_EQ(about.txtDatoVari()->text().toStdString(), kMemoryPanelDesignText);
+    EXPECT_TRUE(child<QTimer>(about, "tmrImg")->isActive());
+    EXPECT_TRUE(child<QTimer>(about, "tmrAbout")->isActive());
+    EXPECT_EQ(child<QTimer>(about, "tmrImg")->interval(), 135);
+    EXPECT_EQ(child<QTimer>(about, "tmrAbout")->interval(), 1000);
+    EXPECT_EQ(child<TextBox>(about, "txtDatoVari")->text().toStdString(), kMemoryPanelDesignText);
 
     music.onCall = nullptr;
-    EXPECT_EQ(about.picIcon()->pixmap().toImage(), about.windowIcon().pixmap(32, 32).toImage());
+    EXPECT_EQ(child<QLabel>(about, "picIcon")->pixmap().toImage(), about.windowIcon().pixmap(32, 32).toImage());
     about.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
-    const std::vector<std::string> lines = reportLines(about.txtDatos()->text());
+    const std::vector<std::string> lines = reportLines(child<TextBox>(about, "txtDatos")->text());
     ASSERT_EQ(lines.size(), 36u);
     EXPECT_EQ(lines[12], "Tarjeta de Sonido   : Si");
-    EXPECT_EQ(about.picIcon()->pixmap().toImage(), owner.windowIcon().pixmap(32, 32).toImage());
+    EXPECT_EQ(child<QLabel>(about, "picIcon")->pixmap().toImage(), owner.windowIcon().pixmap(32, 32).toImage());
     // Centred with whole halves on the primary screen.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     EXPECT_EQ(about.x(), (screen.width() - about.width()) / 2);
@@ -158,8 +173,8 @@ TEST_F(AboutWindow, LoadStepsRunInOrderBeforeTheDeviceCountAndTheMusic) {
 
     about.cmdOK_Click();
     EXPECT_EQ(music.calls.back(), "MusicPlay(0, 0, 0)");
-    EXPECT_FALSE(about.tmrImg()->isActive());
-    EXPECT_FALSE(about.tmrAbout()->isActive());
+    EXPECT_FALSE(child<QTimer>(about, "tmrImg")->isActive());
+    EXPECT_FALSE(child<QTimer>(about, "tmrAbout")->isActive());
 }
 
 TEST_F(AboutWindow, WithoutASoundDeviceNoMusicIsStartedOrStoppedButTheToggleStillCallsThePlayer) {
@@ -168,12 +183,12 @@ TEST_F(AboutWindow, WithoutASoundDeviceNoMusicIsStartedOrStoppedButTheToggleStil
         frmAbout about(&owner);
         about.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
-        EXPECT_EQ(reportLines(about.txtDatos()->text())[12], "Tarjeta de Sonido   : No");
-        EXPECT_EQ(about.cmdSound()->text(), "U");
-        about.cmdSound()->click();
-        EXPECT_EQ(about.cmdSound()->text(), "V");
-        about.cmdSound()->click();
-        EXPECT_EQ(about.cmdSound()->text(), "U");
+        EXPECT_EQ(reportLines(child<TextBox>(about, "txtDatos")->text())[12], "Tarjeta de Sonido   : No");
+        EXPECT_EQ(child<SymbolButton>(about, "cmdSound")->text(), "U");
+        child<SymbolButton>(about, "cmdSound")->click();
+        EXPECT_EQ(child<SymbolButton>(about, "cmdSound")->text(), "V");
+        child<SymbolButton>(about, "cmdSound")->click();
+        EXPECT_EQ(child<SymbolButton>(about, "cmdSound")->text(), "U");
         about.cmdOK_Click();
     }
     EXPECT_EQ(music.calls, (std::vector<std::string>{"deviceCount", "MusicPause", "MusicResume"}));
@@ -182,39 +197,35 @@ TEST_F(AboutWindow, WithoutASoundDeviceNoMusicIsStartedOrStoppedButTheToggleStil
 TEST_F(AboutWindow, ToggleComparesTheCaptionExactly) {
     MusicRecorder music(1);
     frmAbout about(&owner);
-    about.cmdSound()->setText(QStringLiteral("u"));
+    child<SymbolButton>(about, "cmdSound")->setText(QStringLiteral("u"));
     about.cmdSound_Click();
-    EXPECT_EQ(about.cmdSound()->text(), "u");
+    EXPECT_EQ(child<SymbolButton>(about, "cmdSound")->text(), "u");
     EXPECT_EQ(music.calls, (std::vector<std::string>{"deviceCount", "MusicPlay(101, 0, 0)"}));
 }
 
 TEST_F(AboutWindow, EscapeClosesWhereverTheFocusIsAndEnterPressesTheFocusedButton) {
     MusicRecorder music(1);
-    auto closesWith = [&](Qt::Key key, auto focusOf) {
+    auto closesWith = [&](Qt::Key key, const char* focused) {
         frmAbout about(&owner);
         about.show();
         about.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&about));
-        QWidget* focus = focusOf(about);
+        QWidget* focus = child<QWidget>(about, focused);
         focus->setFocus();
         settle();
         QTest::keyClick(focus, key);
         settle();
         const bool closed = !about.isVisible();
-        const QString caption = about.cmdSound()->text();
+        const QString caption = child<SymbolButton>(about, "cmdSound")->text();
         return std::pair{closed, caption};
     };
-    for (auto focus : std::initializer_list<std::function<QWidget*(frmAbout&)>>{
-             [](frmAbout& a) -> QWidget* { return a.txtDatos(); },
-             [](frmAbout& a) -> QWidget* { return a.txtDatoVari(); },
-             [](frmAbout& a) -> QWidget* { return a.cmdSound(); },
-             [](frmAbout& a) -> QWidget* { return a.cmdCopy(); }}) {
-        EXPECT_TRUE(closesWith(Qt::Key_Escape, focus).first);
+    for (const char* focused : {"txtDatos", "txtDatoVari", "cmdSound", "cmdCopy"}) {
+        EXPECT_TRUE(closesWith(Qt::Key_Escape, focused).first) << focused;
     }
-    EXPECT_TRUE(closesWith(Qt::Key_Return, [](frmAbout& a) -> QWidget* { return a.txtDatos(); }).first);
-    EXPECT_TRUE(closesWith(Qt::Key_Enter, [](frmAbout& a) -> QWidget* { return a.cmdOK(); }).first);
+    EXPECT_TRUE(closesWith(Qt::Key_Return, "txtDatos").first);
+    EXPECT_TRUE(closesWith(Qt::Key_Enter, "cmdOK").first);
     // With the sound button focused, Enter presses it and the window stays.
-    const auto [closed, caption] = closesWith(Qt::Key_Return, [](frmAbout& a) -> QWidget* { return a.cmdSound(); });
+    const auto [closed, caption] = closesWith(Qt::Key_Return, "cmdSound");
     EXPECT_FALSE(closed);
     EXPECT_EQ(caption, "V");
     EXPECT_EQ(std::count(music.calls.begin(), music.calls.end(), "MusicPlay(0, 0, 0)"), 7);
@@ -223,6 +234,7 @@ TEST_F(AboutWindow, EscapeClosesWhereverTheFocusIsAndEnterPressesTheFocusedButto
 TEST_F(AboutWindow, AcercaOpensItModallyOverTheMainWindowAndEveryOpeningStartsAfresh) {
     MusicRecorder music(1);
     calculator::frmMain main;
+    main.setAboutCommand([&main] { showAboutWindow(&main); });
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
     int openings = 0;
@@ -234,7 +246,7 @@ TEST_F(AboutWindow, AcercaOpensItModallyOverTheMainWindowAndEveryOpeningStartsAf
             EXPECT_EQ(about->parentWidget(), &main);
             EXPECT_TRUE(about->isModal());
             EXPECT_TRUE(about->windowFlags().testFlag(Qt::FramelessWindowHint));
-            EXPECT_EQ(about->cmdSound()->text(), "U");
+            EXPECT_EQ(child<SymbolButton>(*about, "cmdSound")->text(), "U");
             EXPECT_EQ(about->bFrame(), 0);
             if (pauseFirst) about->cmdSound_Click();
             about->cmdOK_Click();
@@ -254,14 +266,14 @@ TEST_F(AboutWindow, AcercaOpensItModallyOverTheMainWindowAndEveryOpeningStartsAf
 TEST_F(AboutWindow, CopyPutsThePanelALineBreakAndTheReportOnTheClipboard) {
     MusicRecorder music(0);
     openModally(&owner, [](frmAbout& about) {
-        about.cmdCopy()->click();
+        child<SymbolButton>(about, "cmdCopy")->click();
         const std::string expected = std::string(kMemoryPanelDesignText) + "\r\n" +
-                                     about.txtDatos()->text().toStdString();
+                                     child<TextBox>(about, "txtDatos")->text().toStdString();
         EXPECT_EQ(platform::clipboardText(), expected);
         EXPECT_TRUE(platform::clipboardText().starts_with(
             "Memoria Fis. Total  :\r\nPorc. Memoria Libre :\r\nMemoria Fis. Disp.  :\r\nTiempo PC Encendida :\r\n"
             "\r\nNombre de PC        : "));
-        EXPECT_EQ(about.focusWidget(), about.txtDatoVari());
+        EXPECT_EQ(about.focusWidget(), child<TextBox>(about, "txtDatoVari"));
 
         // After a tick the panel's four lines come first.
         about.tmrAbout_Timer();
@@ -275,20 +287,20 @@ TEST_F(AboutWindow, CopyPutsThePanelALineBreakAndTheReportOnTheClipboard) {
 TEST_F(AboutWindow, TorchesShowTheSameFrameZeroToFiveAndRoundAndTheMaskFollows) {
     MusicRecorder music(0);
     frmAbout about(&owner);
-    about.tmrImg()->stop();
+    child<QTimer>(about, "tmrImg")->stop();
     about.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
     std::vector<int> shown;
     QRegion previousMask;
     for (int step = 0; step < 14; ++step) {
         about.tmrImg_Timer();
-        const QImage left = about.AntoIz()->pixmap().toImage();
-        EXPECT_EQ(left, about.AntoDe()->pixmap().toImage());
+        const platform::Picture left = child<platform::PictureBox>(about, "AntoIz")->picture();
+        EXPECT_EQ(left, child<platform::PictureBox>(about, "AntoDe")->picture());
         for (int frame = 0; frame < kTorchFrames; ++frame) {
-            if (left == about.Anto(frame)->pixmap().toImage()) shown.push_back(frame);
+            if (left == torchFrame(about, frame)->picture()) shown.push_back(frame);
         }
         EXPECT_EQ(about.bFrame(), shown.back() + 1);
-        EXPECT_EQ(about.mask(), platform::colourKeyRegion(about.grab().toImage())) << "step " << step;
+        EXPECT_EQ(about.mask(), platform::colourKeyRegion(platform::colourKeyRendering(&about))) << "step " << step;
         if (step > 0) {
             EXPECT_NE(about.mask(), previousMask) << "the flames change the see-through shape";
         }
@@ -296,11 +308,11 @@ TEST_F(AboutWindow, TorchesShowTheSameFrameZeroToFiveAndRoundAndTheMaskFollows) 
     }
     EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 0, 1}));
     for (int frame = 0; frame < kTorchFrames; ++frame) {
-        const QImage picture = about.Anto(frame)->pixmap().toImage();
+        const QImage picture = torchFrame(about, frame)->picture().pixmap(1.0).toImage();
         EXPECT_EQ(picture.size(), QSize(65, 128));
         EXPECT_TRUE(picture.hasAlphaChannel());
-        EXPECT_LT(about.Anto(frame)->y(), 0 + 6720 / 15 + 1);
-        EXPECT_GE(about.Anto(frame)->y(), about.height()) << "held below the bottom edge";
+        EXPECT_LT(torchFrame(about, frame)->y(), 0 + 6720 / 15 + 1);
+        EXPECT_GE(torchFrame(about, frame)->y(), about.height()) << "held below the bottom edge";
     }
 }
 
@@ -315,47 +327,48 @@ TEST_F(AboutWindow, ControlsSitAtTheirDesignPositionsWithTheirTips) {
         QString tip;
     };
     const Row rows[] = {
-        {about.picIcon(), twipsRect(1995, 720, 540, 540), "Icono"},
-        {about.lblAutor(), twipsRect(2715, 840, 3765, 225), ""},
-        {about.cmdSound(), twipsRect(6360, 720, 540, 540), "Música"},
-        {about.fraAbout(), twipsRect(1875, 1320, 5175, 87), ""},
-        {about.imgCorreo(), twipsRect(1920, 1560, 480, 480), "Email"},
-        {about.imgDonar(), twipsRect(2797, 1560, 690, 420), "Donar"},
-        {about.imgCC(), twipsRect(3884, 1560, 1320, 465), "Creative Commons"},
-        {about.imgWin(), twipsRect(5601, 1560, 480, 480), "Windows"},
-        {about.imgWeb(), twipsRect(6480, 1560, 480, 480), "Web"},
-        {about.txtDatoVari(), twipsRect(1875, 2160, 5175, 975), ""},
-        {about.cmdCopy(), twipsRect(6634, 2160, 420, 570), "Copiar"},
-        {about.txtDatos(), twipsRect(1875, 3120, 5175, 1335), ""},
-        {about.cmdOK(), twipsRect(4020, 4590, 900, 450), "Aceptar"},
-        {about.AntoIz(), twipsRect(0, 480, 975, 1920), ""},
-        {about.AntoDe(), twipsRect(7920, 480, 975, 1920), ""},
+        {child<QLabel>(about, "picIcon"), twipsRect(1995, 720, 540, 540), "Icono"},
+        {child<QLabel>(about, "lblAutor"), twipsRect(2715, 840, 3765, 225), ""},
+        {child<SymbolButton>(about, "cmdSound"), twipsRect(6360, 720, 540, 540), "Música"},
+        {child<QFrame>(about, "fraAbout"), twipsRect(1875, 1320, 5175, 87), ""},
+        {child<platform::ClickableLabel>(about, "imgCorreo"), twipsRect(1920, 1560, 480, 480), "Email"},
+        {child<platform::ClickableLabel>(about, "imgDonar"), twipsRect(2797, 1560, 690, 420), "Donar"},
+        {child<platform::ClickableLabel>(about, "imgCC"), twipsRect(3884, 1560, 1320, 465), "Creative Commons"},
+        {child<platform::ClickableLabel>(about, "imgWin"), twipsRect(5601, 1560, 480, 480), "Windows"},
+        {child<platform::ClickableLabel>(about, "imgWeb"), twipsRect(6480, 1560, 480, 480), "Web"},
+        {child<TextBox>(about, "txtDatoVari"), twipsRect(1875, 2160, 5175, 975), ""},
+        {child<SymbolButton>(about, "cmdCopy"), twipsRect(6634, 2160, 420, 570), "Copiar"},
+        {child<TextBox>(about, "txtDatos"), twipsRect(1875, 3120, 5175, 1335), ""},
+        {child<SymbolButton>(about, "cmdOK"), twipsRect(4020, 4590, 900, 450), "Aceptar"},
+        {child<platform::PictureBox>(about, "AntoIz"), twipsRect(0, 480, 975, 1920), ""},
+        {child<platform::PictureBox>(about, "AntoDe"), twipsRect(7920, 480, 975, 1920), ""},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(row.control->geometry(), row.design) << row.tip.toStdString();
         EXPECT_EQ(row.control->toolTip(), row.tip);
     }
-    EXPECT_EQ(about.lblTitle()->pos(), twipsRect(1875, 240, 0, 0).topLeft());
+    EXPECT_EQ(child<QLabel>(about, "lblTitle")->pos(), twipsRect(1875, 240, 0, 0).topLeft());
     // Link images: the pictures at their sizes and the pointing hand.
-    for (platform::ClickableLabel* link : {about.imgCorreo(), about.imgDonar(), about.imgCC(), about.imgWin(), about.imgWeb()}) {
-        EXPECT_EQ(link->pixmap().size(), link->size());
+    for (const char* name : {"imgCorreo", "imgDonar", "imgCC", "imgWin", "imgWeb"}) {
+        auto* link = child<platform::ClickableLabel>(about, name);
+        EXPECT_EQ(link->pixmap().deviceIndependentSize().toSize(), link->size());
         EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
     }
-    EXPECT_TRUE(about.cmdOK()->isDefault());
-    EXPECT_EQ(about.cmdOK()->text(), "a");
-    EXPECT_EQ(about.cmdCopy()->text(), "4");
-    EXPECT_EQ(about.txtDatos()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    EXPECT_TRUE(about.txtDatos()->isReadOnly());
-    EXPECT_TRUE(about.txtDatoVari()->isReadOnly());
-    EXPECT_EQ(about.txtDatos()->palette().color(QPalette::Base), QColor(255, 255, 225));
-    EXPECT_EQ(about.txtDatos()->palette().color(QPalette::Text), QColor(0, 64, 0));
-    EXPECT_EQ(about.picIcon()->palette().color(QPalette::Window), QColor(255, 204, 0));
+    EXPECT_TRUE(child<SymbolButton>(about, "cmdOK")->isDefault());
+    EXPECT_EQ(child<SymbolButton>(about, "cmdOK")->text(), "a");
+    EXPECT_EQ(child<SymbolButton>(about, "cmdCopy")->text(), "4");
+    EXPECT_EQ(child<TextBox>(about, "txtDatos")->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_TRUE(child<TextBox>(about, "txtDatos")->isReadOnly());
+    EXPECT_TRUE(child<TextBox>(about, "txtDatoVari")->isReadOnly());
+    EXPECT_EQ(child<TextBox>(about, "txtDatos")->palette().color(QPalette::Base), QColor(255, 255, 225));
+    EXPECT_EQ(child<TextBox>(about, "txtDatos")->palette().color(QPalette::Text), QColor(0, 64, 0));
+    EXPECT_EQ(child<QLabel>(about, "picIcon")->palette().color(QPalette::Window), QColor(255, 204, 0));
 }
 
 TEST_F(AboutWindow, SeeThroughWhereMagentaAndTheGrillesAreCut) {
     MusicRecorder music(0);
     frmAbout about(&owner);
-    about.tmrImg()->stop();
+    child<QTimer>(about, "tmrImg")->stop();
     about.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
     // Until the first animation step the torch boxes hold no picture.
@@ -375,6 +388,42 @@ TEST_F(AboutWindow, SeeThroughWhereMagentaAndTheGrillesAreCut) {
     }
     EXPECT_GT(cut, kept);
     EXPECT_GT(kept, 0);
+}
+
+// Also run at the scale factors of high-dpi screens (see CMakeLists.txt).
+TEST_F(AboutWindow, ShowsNoPinkFringeAndKeepsTheHatchingAtAnyScaleFactor) {
+    MusicRecorder music(0);
+    frmAbout about(&owner);
+    child<QTimer>(about, "tmrImg")->stop();
+    about.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+    for (int step = 0; step < kTorchFrames; ++step) {
+        about.tmrImg_Timer();
+        settle();
+        EXPECT_EQ(about.mask(), platform::colourKeyRegion(platform::colourKeyRendering(&about)));
+        const std::vector<QPoint> pink = testing::nearMagentaPixelsShown(about);
+        EXPECT_TRUE(pink.empty()) << "frame " << step << ": " << pink.size() << " pink pixels, the first at "
+                                  << pink.front().x() << "," << pink.front().y();
+    }
+    const qreal ratio = about.devicePixelRatioF();
+    // The grilles: the desktop shows between the hatch lines, not on them.
+    const QRegion shown = testing::maskInDevicePixels(about);
+    const QRectF grille = QRectF(twipsRect(1275, 1440, 495, 3015).adjusted(3, 10, -3, -10));
+    const QRect deviceGrille = QTransform::fromScale(ratio, ratio).mapRect(grille).toRect();
+    int cut = 0, kept = 0;
+    for (int y = deviceGrille.top(); y <= deviceGrille.bottom(); ++y) {
+        for (int x = deviceGrille.left(); x <= deviceGrille.right(); ++x) (shown.contains(QPoint(x, y)) ? kept : cut)++;
+    }
+    EXPECT_GT(cut, kept);
+    EXPECT_GT(kept, deviceGrille.height()) << "hatch lines across the whole grille";
+    for (int frame = 0; frame < kTorchFrames; ++frame) {
+        const platform::Picture torch = torchFrame(about, frame)->picture();
+        EXPECT_TRUE(testing::keepsTheSeeThroughShape(torch.pixmap(1.0).toImage(), torch.pixmap(2.0).toImage()))
+            << "torch-" << frame << "@2x.gif";
+    }
+    // The torches are drawn from their 2x pictures on scaled screens.
+    EXPECT_GE(child<platform::PictureBox>(about, "AntoIz")->picture().pixmap(ratio).height(),
+              static_cast<int>(128 * ratio));
 }
 
 TEST_F(AboutWindow, PressesOnThePanelsAndTheirLabelsMoveTheWindowButNotOnTextsButtonsOrLinks) {
@@ -402,15 +451,14 @@ TEST_F(AboutWindow, PressesOnThePanelsAndTheirLabelsMoveTheWindowButNotOnTextsBu
     EXPECT_TRUE(moves(&about, bluePanel, Qt::LeftButton));
     EXPECT_TRUE(moves(&about, QPoint(300, 6), Qt::LeftButton)) << "yellow rim";
     EXPECT_TRUE(moves(&about, bluePanel, Qt::RightButton)) << "any button";
-    for (QWidget* handle : std::initializer_list<QWidget*>{about.AntoIz(), about.AntoDe(), about.fraAbout(),
-                                                           about.lblAutor(), about.lblTitle(), about.picIcon()}) {
-        EXPECT_TRUE(moves(handle, QPoint(2, 2), Qt::LeftButton)) << handle->metaObject()->className();
+    for (const char* name : {"AntoIz", "AntoDe", "fraAbout", "lblAutor", "lblTitle", "picIcon"}) {
+        EXPECT_TRUE(moves(child<QWidget>(about, name), QPoint(2, 2), Qt::LeftButton)) << name;
     }
-    for (QWidget* fixed : std::initializer_list<QWidget*>{about.txtDatos()->viewport(), about.txtDatoVari()->viewport(),
-                                                          about.cmdOK(), about.cmdSound(), about.cmdCopy(),
-                                                          about.imgCC(), about.imgCorreo(), about.imgDonar(),
-                                                          about.imgWeb(), about.imgWin()}) {
-        EXPECT_FALSE(moves(fixed, QPoint(5, 5), Qt::LeftButton)) << fixed->metaObject()->className();
+    for (const char* name : {"cmdOK", "cmdSound", "cmdCopy", "imgCC", "imgCorreo", "imgDonar", "imgWeb", "imgWin"}) {
+        EXPECT_FALSE(moves(child<QWidget>(about, name), QPoint(5, 5), Qt::LeftButton)) << name;
+    }
+    for (const char* name : {"txtDatos", "txtDatoVari"}) {
+        EXPECT_FALSE(moves(child<TextBox>(about, name)->viewport(), QPoint(5, 5), Qt::LeftButton)) << name;
     }
 }
 
@@ -421,8 +469,8 @@ TEST_F(AboutWindow, LinksOpenTheirPagesTheMailLinkAndTheSystemAboutBox) {
     frmAbout about(&owner);
     about.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
-    for (platform::ClickableLabel* link : {about.imgCC(), about.imgDonar(), about.imgWeb(), about.imgCorreo(), about.imgWin()}) {
-        QTest::mouseClick(link, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    for (const char* name : {"imgCC", "imgDonar", "imgWeb", "imgCorreo", "imgWin"}) {
+        QTest::mouseClick(child<QWidget>(about, name), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     }
     const std::string program = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toStdString();
     EXPECT_EQ(shell.opened,

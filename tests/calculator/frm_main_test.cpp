@@ -1,16 +1,21 @@
 #include "calculator/frm_main.h"
 
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFrame>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "platform/clickable_label.h"
@@ -52,6 +57,12 @@ protected:
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(QApplication::focusWidget(), key, modifiers);
         settle();
+    }
+    template <typename Control>
+    Control* find(const char* name) const {
+        auto* control = window.findChild<Control*>(QString::fromLatin1(name));
+        EXPECT_NE(control, nullptr) << name;
+        return control;
     }
     std::string addressText() const { return window.txtIp()->text().toStdString(); }
     void calculateAddress(const std::string& address) {
@@ -108,47 +119,132 @@ TEST_F(MainWindow, OnlyDigitsDotsAndBackspaceReachTheField) {
     EXPECT_EQ(addressText(), "");
 }
 
+// Text from an input method (a dead key and a letter, a compose sequence)
+// meets the same rules as typed keys.
+TEST_F(MainWindow, CommittedTextPassesTheKeyRulesLikeTypedKeys) {
+    struct Row {
+        const char* before;
+        const char* committed;
+        const char* after;
+    };
+    const Row rows[] = {
+        {"1", "\u00e1", "1"},       {"1", "\u00f1", "1"},         {"1", "\u00b9", "1"},
+        {"1", "'", "1"},             {"1", "5", "15"},              {"25", "6", "25"},  // 256 fails: erased
+        {"1.2.3", ".", "1.2.3."},    {"1.2.3.", ".", "1.2.3."},     {"", "12", "12"},
+        {"1", "a5\u00e9", "15"},
+    };
+    for (const Row& row : rows) {
+        window.txtIp()->setText(QString::fromUtf8(row.before));
+        window.txtIp()->end(false);
+        settle();
+        QInputMethodEvent commit;
+        commit.setCommitString(QString::fromUtf8(row.committed));
+        QApplication::sendEvent(window.txtIp(), &commit);
+        settle();
+        EXPECT_EQ(addressText(), row.after) << row.before << " + " << row.committed;
+    }
+    // A composition in progress is shown but is not text yet.
+    window.txtIp()->setText(QStringLiteral("7"));
+    QInputMethodEvent composing(QStringLiteral("\u00b4"), {});
+    QApplication::sendEvent(window.txtIp(), &composing);
+    settle();
+    EXPECT_EQ(addressText(), "7");
+}
+
+// The fields' menus offer what works and show no shortcut: the address field
+// swallows Ctrl+letter keys. What the address menu changes runs the Change rules.
+TEST_F(MainWindow, TheFieldMenusShowNoShortcutsAndPastingRunsTheChangeRules) {
+    auto openMenu = [](QLineEdit* field, const std::function<void(QMenu&)>& whileOpen) {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            seen = true;
+            whileOpen(*menu);
+            menu->close();
+        });
+        QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5), field->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(field, &request);
+        EXPECT_TRUE(seen);
+    };
+    auto captions = [](QMenu& menu) {
+        QStringList shown;
+        for (QAction* action : menu.actions()) {
+            EXPECT_TRUE(action->shortcut().isEmpty()) << action->text().toStdString();
+            EXPECT_FALSE(action->text().contains(QLatin1Char('\t'))) << action->text().toStdString();
+            if (!action->isSeparator()) shown << action->text();
+        }
+        return shown;
+    };
+    auto trigger = [](QMenu& menu, const QString& caption) {
+        for (QAction* action : menu.actions()) {
+            if (action->text() == caption) action->trigger();
+        }
+    };
+
+    QApplication::clipboard()->setText(QStringLiteral("256"));
+    openMenu(window.txtIp(), [&](QMenu& menu) {
+        EXPECT_EQ(captions(menu), (QStringList{"Deshacer", "Rehacer", "Cortar", "Copiar", "Pegar", "Eliminar",
+                                               "Seleccionar todo"}));
+        trigger(menu, QStringLiteral("Pegar"));
+    });
+    settle();
+    EXPECT_EQ(addressText(), "25") << "the Change check erased the character that broke the part";
+
+    window.txtHostName()->setText(QStringLiteral("equipo.example"));
+    openMenu(window.txtHostName(), [&](QMenu& menu) {
+        EXPECT_EQ(captions(menu), (QStringList{"Copiar", "Seleccionar todo"}));
+        trigger(menu, QStringLiteral("Seleccionar todo"));
+    });
+    EXPECT_EQ(window.txtHostName()->selectedText(), "equipo.example");
+}
+
+TEST_F(MainWindow, AcercaRunsTheAboutCommand) {
+    int aboutRuns = 0;
+    window.setAboutCommand([&] { ++aboutRuns; });
+    QTest::mouseClick(find<QLabel>("lblAcerca"), Qt::LeftButton);
+    EXPECT_EQ(aboutRuns, 1);
+}
+
 TEST_F(MainWindow, EscapeInAnyControlClearsTheAddressAndTheResults) {
-    for (QWidget* control : std::vector<QWidget*>{window.txtIp(), window.cmdBuscar(), window.txtHostName(),
-                                                  window.txtDec(), window.txtHex(), window.cmdCalcular()}) {
+    for (const char* name : {"txtIp", "cmdBuscar", "txtHostName", "txtDec", "txtHex", "cmdCalcular"}) {
         calculateAddress("192.168.1.1");
         window.txtHostName()->setText(QStringLiteral("equipo.example"));
-        control->setFocus();
+        find<QWidget>(name)->setFocus();
         press(Qt::Key_Escape);
         EXPECT_EQ(addressText(), "");
         EXPECT_EQ(window.txtHostName()->text(), QString::fromUtf8(kHostNamePrompt));
-        EXPECT_EQ(window.txtDec()->text(), "");
-        EXPECT_EQ(window.txtHex()->text(), "");
-        EXPECT_TRUE(window.lblVisita()->isHidden());
-        EXPECT_TRUE(window.lblLink()->isHidden());
+        EXPECT_EQ(find<QLineEdit>("txtDec")->text(), "");
+        EXPECT_EQ(find<QLineEdit>("txtHex")->text(), "");
+        EXPECT_TRUE(find<QLabel>("lblVisita")->isHidden());
+        EXPECT_TRUE(find<QLabel>("lblLink")->isHidden());
     }
 }
 
 TEST_F(MainWindow, EmptyingTheFieldHidesTheLinkAndAnyChangeResetsTheHostName) {
     type("1.2.3.4");
     press(Qt::Key_Return);
-    ASSERT_FALSE(window.lblLink()->isHidden());
+    ASSERT_FALSE(find<QLabel>("lblLink")->isHidden());
 
     window.txtHostName()->setText(QStringLiteral("equipo.example"));
     window.txtIp()->end(false);
     press(Qt::Key_Backspace);
     EXPECT_EQ(window.txtHostName()->text(), QString::fromUtf8(kHostNamePrompt));
     // A non-empty field keeps showing the last results while it is edited.
-    EXPECT_FALSE(window.lblLink()->isHidden());
-    EXPECT_EQ(window.txtDec()->text(), "16909060");
+    EXPECT_FALSE(find<QLabel>("lblLink")->isHidden());
+    EXPECT_EQ(find<QLineEdit>("txtDec")->text(), "16909060");
 
     window.txtIp()->selectAll();
     press(Qt::Key_Backspace);
-    EXPECT_TRUE(window.lblVisita()->isHidden());
-    EXPECT_TRUE(window.lblLink()->isHidden());
-    EXPECT_EQ(window.txtDec()->text(), "");
-    EXPECT_EQ(window.txtHex()->text(), "");
+    EXPECT_TRUE(find<QLabel>("lblVisita")->isHidden());
+    EXPECT_TRUE(find<QLabel>("lblLink")->isHidden());
+    EXPECT_EQ(find<QLineEdit>("txtDec")->text(), "");
+    EXPECT_EQ(find<QLineEdit>("txtHex")->text(), "");
 }
 
 TEST_F(MainWindow, TabCyclesThroughTheSixControlsInOrder) {
-    const std::vector<QWidget*> order = {window.cmdBuscar(), window.txtHostName(), window.txtDec(),
-                                         window.txtHex(),    window.cmdCalcular(), window.txtIp()};
-    for (QWidget* expected : order) {
+    for (const char* name : {"cmdBuscar", "txtHostName", "txtDec", "txtHex", "cmdCalcular", "txtIp"}) {
+        QWidget* expected = find<QWidget>(name);
         press(Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), expected) << expected->objectName().toStdString();
     }
@@ -156,11 +252,11 @@ TEST_F(MainWindow, TabCyclesThroughTheSixControlsInOrder) {
 
 TEST_F(MainWindow, TabbingIntoAReadOnlyFieldSelectsItsTextAndTypingChangesNothing) {
     calculateAddress("10.0.0.255");
-    window.txtDec()->setFocus(Qt::TabFocusReason);
+    find<QLineEdit>("txtDec")->setFocus(Qt::TabFocusReason);
     settle();
-    EXPECT_EQ(window.txtDec()->selectedText(), "167772415");
+    EXPECT_EQ(find<QLineEdit>("txtDec")->selectedText(), "167772415");
     type("12");
-    EXPECT_EQ(window.txtDec()->text(), "167772415");
+    EXPECT_EQ(find<QLineEdit>("txtDec")->text(), "167772415");
 }
 
 TEST_F(MainWindow, RegainingTheFocusAfterAMenuOrAnotherWindowKeepsTheSelection) {
@@ -179,15 +275,15 @@ TEST_F(MainWindow, RegainingTheFocusAfterAMenuOrAnotherWindowKeepsTheSelection) 
 TEST_F(MainWindow, EnterCalculatesUnlessTheFindButtonHasTheFocus) {
     type("192.168.1.1");
     press(Qt::Key_Return);
-    EXPECT_EQ(window.txtDec()->text(), "3232235777");
-    EXPECT_EQ(window.txtHex()->text(), "C0A80101");
-    EXPECT_EQ(window.lblLink()->text(), "http://0xC0.0xA8.0x01.0x01");
-    EXPECT_FALSE(window.lblVisita()->isHidden());
-    EXPECT_FALSE(window.lblLink()->isHidden());
+    EXPECT_EQ(find<QLineEdit>("txtDec")->text(), "3232235777");
+    EXPECT_EQ(find<QLineEdit>("txtHex")->text(), "C0A80101");
+    EXPECT_EQ(find<QLabel>("lblLink")->text(), "http://0xC0.0xA8.0x01.0x01");
+    EXPECT_FALSE(find<QLabel>("lblVisita")->isHidden());
+    EXPECT_FALSE(find<QLabel>("lblLink")->isHidden());
     EXPECT_EQ(window.txtIp()->selectedText(), "192.168.1.1");
     EXPECT_EQ(findRuns, 0);
 
-    window.cmdBuscar()->setFocus();
+    find<QPushButton>("cmdBuscar")->setFocus();
     press(Qt::Key_Return);
     EXPECT_EQ(findRuns, 1);
     EXPECT_TRUE(boxes.shown.empty());
@@ -197,7 +293,7 @@ TEST_F(MainWindow, AccessKeysPressTheButtons) {
     // An access key presses its button visibly, so the click lands a moment later.
     type("10.0.0.255");
     press(Qt::Key_C, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return window.txtDec()->text() == "167772415"; }));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return find<QLineEdit>("txtDec")->text() == "167772415"; }));
     press(Qt::Key_B, Qt::AltModifier);
     EXPECT_TRUE(QTest::qWaitFor([this] { return findRuns == 1; }));
 }
@@ -206,7 +302,7 @@ TEST_F(MainWindow, AnEmptyAddressRunsTheFindCommandAndNothingElse) {
     window.cmdCalcular_Click();
     EXPECT_EQ(findRuns, 1);
     EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_TRUE(window.lblLink()->isHidden());
+    EXPECT_TRUE(find<QLabel>("lblLink")->isHidden());
 }
 
 TEST_F(MainWindow, RejectionsAndErrorsShowTheirBoxes) {
@@ -216,15 +312,15 @@ TEST_F(MainWindow, RejectionsAndErrorsShowTheirBoxes) {
     EXPECT_EQ(boxes.shown[0], (Shown{"La IP está mal digitada.", 0x100040, "Revise"}));
     EXPECT_EQ(window.txtIp()->selectedText(), "1.2");
     // The caption line stays shown above an empty link.
-    EXPECT_FALSE(window.lblVisita()->isHidden());
-    EXPECT_EQ(window.lblLink()->text(), "");
-    EXPECT_EQ(window.txtDec()->text(), "");
+    EXPECT_FALSE(find<QLabel>("lblVisita")->isHidden());
+    EXPECT_EQ(find<QLabel>("lblLink")->text(), "");
+    EXPECT_EQ(find<QLineEdit>("txtDec")->text(), "");
 
     calculateAddress("1..2.3");
     EXPECT_EQ(boxes.shown.back(), (Shown{"No pusiste nada al lado del punto (.)", 0x100040, "Revise"}));
     // A value out of range survives the Change check only when the erase goes
     // elsewhere, as when the find command writes it while a button has the focus.
-    window.cmdBuscar()->setFocus();
+    find<QPushButton>("cmdBuscar")->setFocus();
     calculateAddress("256.1.1.1");
     EXPECT_EQ(boxes.shown.back(), (Shown{"Has digitado un valor incorrecto para una IP", 0x100040, "Revise"}));
     EXPECT_EQ(window.txtIp()->selectedText(), "256.1.1.1");
@@ -236,24 +332,24 @@ TEST_F(MainWindow, RejectionsAndErrorsShowTheirBoxes) {
     EXPECT_EQ(addressText(), "1.2.3.4a");
     EXPECT_EQ(boxes.shown.back(), (Shown{"Descripción: No coinciden los tipos", 0x10, "Error # 13"}));
     EXPECT_FALSE(window.txtIp()->hasSelectedText());
-    EXPECT_EQ(window.txtHex()->text(), "");
+    EXPECT_EQ(find<QLineEdit>("txtHex")->text(), "");
     EXPECT_EQ(boxes.shown.size(), 4u);
 }
 
 TEST_F(MainWindow, TheLinkIsCentredUnderItsCaptionAndOpensTheLinkPage) {
     calculateAddress("1.2.3.4.5");
-    const int linkCentre2 = window.lblLink()->x() * 2 + window.lblLink()->width();
-    const int lineCentre2 = window.lblVisita()->x() * 2 + window.lblVisita()->width();
-    EXPECT_NEAR(linkCentre2, lineCentre2, 1);
-    EXPECT_GE(window.lblLink()->width(), window.lblLink()->fontMetrics().horizontalAdvance(window.lblLink()->text()));
+    const QLabel* link = find<QLabel>("lblLink");
+    const QLabel* line = find<QLabel>("lblVisita");
+    EXPECT_NEAR(link->x() * 2 + link->width(), line->x() * 2 + line->width(), 1);
+    EXPECT_GE(link->width(), link->fontMetrics().horizontalAdvance(link->text()));
 
-    QTest::mouseClick(window.lblLink(), Qt::LeftButton);
+    QTest::mouseClick(find<QLabel>("lblLink"), Qt::LeftButton);
     EXPECT_EQ(shell.opened, (std::vector<std::string>{
                                 "http://www.miravel.net/ip/Enlace.php?Visita=http://0x01.0x02.0x03.0x04.0x05"}));
 }
 
 TEST_F(MainWindow, TheBackspaceGoesToWhateverHasTheFocus) {
-    window.cmdBuscar()->setFocus();
+    find<QPushButton>("cmdBuscar")->setFocus();
     settle();
     window.txtIp()->setText(QStringLiteral("256.1.1.1"));  // as the find command writes it
     settle();
@@ -273,7 +369,7 @@ TEST_F(MainWindow, AnyPastedTextEndsInAnAnswer) {
         settle();
         const std::size_t boxesBefore = boxes.shown.size();
         window.cmdCalcular_Click();
-        const bool answered = boxes.shown.size() == boxesBefore + 1 || !window.txtDec()->text().isEmpty() ||
+        const bool answered = boxes.shown.size() == boxesBefore + 1 || !find<QLineEdit>("txtDec")->text().isEmpty() ||
                               window.txtIp()->text().isEmpty();
         EXPECT_TRUE(answered) << window.txtIp()->text().toStdString();
     }
@@ -288,18 +384,18 @@ TEST_F(MainWindow, ControlsAreLaidOutAsDesigned) {
     };
     const std::vector<Row> rows = {
         {window.txtIp(), twipsRect(720, 240, 2535, 375), "Escriba IP"},
-        {window.cmdBuscar(), twipsRect(3360, 240, 1215, 375), ""},
+        {find<QPushButton>("cmdBuscar"), twipsRect(3360, 240, 1215, 375), ""},
         {window.txtHostName(), twipsRect(1080, 720, 3495, 375), "Nombre Servidor"},
-        {window.txtDec(), twipsRect(1935, 360, 2535, 375), "Valor Decimal"},
-        {window.txtHex(), twipsRect(1935, 960, 2535, 375), "Valor Hexadecimal"},
-        {window.cmdCalcular(), twipsRect(1988, 2280, 1215, 495), ""},
-        {window.FraPrinc(), twipsRect(120, 120, 4935, 1335), "Escape para Limpiar"},
-        {window.lblIp(), twipsRect(120, 240, 495, 255), ""},
-        {window.FraSeg(), twipsRect(120, 1560, 4935, 2895), "Escape para Limpiar"},
-        {window.lblVisita(), twipsRect(668, 1560, 3855, 255), ""},
-        {window.lblHex(), twipsRect(495, 960, 1335, 255), ""},
-        {window.lblIpDec(), twipsRect(615, 360, 1215, 255), ""},
-        {window.lblHost(), twipsRect(120, 720, 855, 255), ""},
+        {find<QLineEdit>("txtDec"), twipsRect(1935, 360, 2535, 375), "Valor Decimal"},
+        {find<QLineEdit>("txtHex"), twipsRect(1935, 960, 2535, 375), "Valor Hexadecimal"},
+        {find<QPushButton>("cmdCalcular"), twipsRect(1988, 2280, 1215, 495), ""},
+        {find<QFrame>("FraPrinc"), twipsRect(120, 120, 4935, 1335), "Escape para Limpiar"},
+        {find<QLabel>("lblIp"), twipsRect(120, 240, 495, 255), ""},
+        {find<QFrame>("FraSeg"), twipsRect(120, 1560, 4935, 2895), "Escape para Limpiar"},
+        {find<QLabel>("lblVisita"), twipsRect(668, 1560, 3855, 255), ""},
+        {find<QLabel>("lblHex"), twipsRect(495, 960, 1335, 255), ""},
+        {find<QLabel>("lblIpDec"), twipsRect(615, 360, 1215, 255), ""},
+        {find<QLabel>("lblHost"), twipsRect(120, 720, 855, 255), ""},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(row.control->geometry(), row.geometry) << row.tip;
@@ -307,26 +403,27 @@ TEST_F(MainWindow, ControlsAreLaidOutAsDesigned) {
     }
     EXPECT_EQ(window.size(), twipsRect(0, 0, 5190, 4635).size());
     EXPECT_EQ(window.windowTitle(), "Miravel");
-    EXPECT_EQ(window.lblAcerca()->pos(), twipsRect(0, 4440, 0, 0).topLeft());
-    EXPECT_EQ(window.lblAcerca()->text(), "Acerca");
-    EXPECT_TRUE(window.lblAcerca()->font().underline());
-    EXPECT_EQ(window.cmdBuscar()->text(), "&Buscar mi IP");
-    EXPECT_EQ(window.cmdCalcular()->text(), "&Calcular Valores");
-    EXPECT_TRUE(window.cmdCalcular()->isDefault());
+    EXPECT_EQ(find<QLabel>("lblAcerca")->pos(), twipsRect(0, 4440, 0, 0).topLeft());
+    EXPECT_EQ(find<QLabel>("lblAcerca")->text(), "Acerca");
+    EXPECT_TRUE(find<QLabel>("lblAcerca")->font().underline());
+    EXPECT_EQ(find<QPushButton>("cmdBuscar")->text(), "&Buscar mi IP");
+    EXPECT_EQ(find<QPushButton>("cmdCalcular")->text(), "&Calcular Valores");
+    EXPECT_TRUE(find<QPushButton>("cmdCalcular")->isDefault());
     EXPECT_EQ(window.txtIp()->maxLength(), 15);
     EXPECT_EQ(window.txtHostName()->text(), QString::fromUtf8(kHostNamePrompt));
-    for (QLineEdit* field : {window.txtIp(), window.txtHostName(), window.txtDec(), window.txtHex()}) {
+    for (const char* name : {"txtIp", "txtHostName", "txtDec", "txtHex"}) {
+        const QLineEdit* field = find<QLineEdit>(name);
         EXPECT_EQ(field->palette().color(QPalette::Base), QColor(255, 255, 225));
         EXPECT_TRUE(field->font().bold());
         EXPECT_EQ(field->isReadOnly(), field != window.txtIp());
     }
-    for (QLabel* link : {static_cast<QLabel*>(window.lblLink()), static_cast<QLabel*>(window.lblAcerca())}) {
+    for (QLabel* link : {find<QLabel>("lblLink"), find<QLabel>("lblAcerca")}) {
         EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
         EXPECT_EQ(link->palette().color(QPalette::WindowText), QColor(0, 0, 255));
     }
-    EXPECT_EQ(window.FraSeg()->palette().color(QPalette::Window), QColor(Qt::white));
-    EXPECT_TRUE(window.lblVisita()->isHidden());
-    EXPECT_TRUE(window.lblLink()->isHidden());
+    EXPECT_EQ(find<QFrame>("FraSeg")->palette().color(QPalette::Window), QColor(Qt::white));
+    EXPECT_TRUE(find<QLabel>("lblVisita")->isHidden());
+    EXPECT_TRUE(find<QLabel>("lblLink")->isHidden());
     EXPECT_EQ(QApplication::focusWidget(), window.txtIp());
 }
 

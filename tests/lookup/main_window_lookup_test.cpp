@@ -65,7 +65,7 @@ protected:
     void clickFind() {
         waitingEventRan = false;
         QTimer::singleShot(0, &window, [this] { waitingEventRan = true; });
-        QTest::mouseClick(window.cmdBuscar(), Qt::LeftButton);
+        QTest::mouseClick(window.findChild<QPushButton*>("cmdBuscar"), Qt::LeftButton);
     }
     std::string text(QLineEdit* field) const { return field->text().toStdString(); }
     bool pointerIsDefault() const { return window.cursor().shape() == Qt::ArrowCursor; }
@@ -117,8 +117,8 @@ TEST_F(MainWindowFind, CalculatingWithAnEmptyAddressFindsIt) {
 TEST_F(MainWindowFind, AFailedDownloadEmptiesTheAddressAndTheChangeRulesClearTheResults) {
     window.txtIp()->setText("192.168.1.1");
     window.cmdCalcular_Click();
-    ASSERT_TRUE(window.lblLink()->isVisible());
-    ASSERT_FALSE(text(window.txtDec()).empty());
+    ASSERT_TRUE(window.findChild<QLabel*>("lblLink")->isVisible());
+    ASSERT_FALSE(text(window.findChild<QLineEdit*>("txtDec")).empty());
     for (const int status : {404, 500}) {
         primary.serve("/ip/", {.status = status, .body = "fallo"});
         primary.serve("/ip/HostName.php", {.body = "primario.example"});
@@ -126,10 +126,10 @@ TEST_F(MainWindowFind, AFailedDownloadEmptiesTheAddressAndTheChangeRulesClearThe
         clickFind();
         EXPECT_EQ(boxes.shown, std::vector<Shown>{kOfflineBox}) << status;
         EXPECT_EQ(text(window.txtIp()), "") << status;
-        EXPECT_FALSE(window.lblLink()->isVisible()) << status;
-        EXPECT_FALSE(window.lblVisita()->isVisible()) << status;
-        EXPECT_EQ(text(window.txtDec()), "") << status;
-        EXPECT_EQ(text(window.txtHex()), "") << status;
+        EXPECT_FALSE(window.findChild<QLabel*>("lblLink")->isVisible()) << status;
+        EXPECT_FALSE(window.findChild<QLabel*>("lblVisita")->isVisible()) << status;
+        EXPECT_EQ(text(window.findChild<QLineEdit*>("txtDec")), "") << status;
+        EXPECT_EQ(text(window.findChild<QLineEdit*>("txtHex")), "") << status;
         EXPECT_EQ(text(window.txtHostName()), "primario.example") << status;
         EXPECT_TRUE(pointerIsDefault()) << status;
         EXPECT_EQ(mirror.connections(), 0) << status;
@@ -162,8 +162,8 @@ TEST_F(MainWindowFind, WithNoServerAtAllNothingChanges) {
 // A second click waiting when the first fetch yields runs inside it; each
 // fetch has a file of its own, so both finish whole and leave nothing behind.
 TEST_F(MainWindowFind, ASecondClickRunDuringTheYieldDoesNotDisturbTheFirst) {
-    QTimer::singleShot(0, &window, [this] { QTest::mouseClick(window.cmdBuscar(), Qt::LeftButton); });
-    QTest::mouseClick(window.cmdBuscar(), Qt::LeftButton);
+    QTimer::singleShot(0, &window, [this] { QTest::mouseClick(window.findChild<QPushButton*>("cmdBuscar"), Qt::LeftButton); });
+    QTest::mouseClick(window.findChild<QPushButton*>("cmdBuscar"), Qt::LeftButton);
     EXPECT_EQ(primary.requests("/ip/"), 2);
     EXPECT_EQ(primary.requests("/ip/HostName.php"), 2);
     EXPECT_EQ(text(window.txtIp()), "198.51.100.1");

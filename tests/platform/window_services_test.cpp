@@ -16,8 +16,11 @@
 
 #include "platform/fonts.h"
 #include "platform/message_box.h"
+#include "platform/picture_box.h"
+#include "platform/pictures.h"
 #include "platform/shell_open.h"
 #include "platform/twips.h"
+#include "support/see_through_check.h"
 #include "support/shell_open_recorder.h"
 
 namespace miravel::platform {
@@ -91,6 +94,34 @@ TEST(ColourKey, WindowShapeFollowsItsContent) {
     QApplication::processEvents();
     QApplication::processEvents();
     EXPECT_EQ(window.mask(), QRegion(30, 20, 10, 10));
+}
+
+TEST(Pictures, TheUnscaledPictureAtRatioOneAndTheDoubledOneAtTwo) {
+    const Picture splash = picture(QStringLiteral("splash.gif"));
+    EXPECT_EQ(splash.size(), QSize(475, 380));
+    constexpr auto kPremultiplied = QImage::Format_ARGB32_Premultiplied;
+    EXPECT_EQ(splash.pixmap(1.0).toImage().convertToFormat(kPremultiplied),
+              QImage(QStringLiteral(":/pictures/splash.gif")).convertToFormat(kPremultiplied));
+    const QPixmap two = splash.pixmap(2.0);
+    EXPECT_EQ(two.size(), QSize(950, 760));
+    EXPECT_EQ(two.deviceIndependentSize().toSize(), QSize(475, 380));
+    EXPECT_TRUE(testing::keepsTheSeeThroughShape(splash.pixmap(1.0).toImage(), two.toImage()));
+    EXPECT_TRUE(picture(QStringLiteral("absent.gif")).isNull());
+}
+
+TEST(ColourKey, IsCutFromTheWindowDrawnAtOneDevicePixelToALogicalPixel) {
+    QWidget window;
+    window.resize(30, 20);
+    auto* box = new PictureBox(&window);
+    box->setGeometry(0, 0, 30, 20);
+    box->setSeeThrough(Qt::black);
+    window.show();
+    const QImage keyed = colourKeyRendering(&window);
+    EXPECT_EQ(keyed.size(), QSize(30, 20));
+    EXPECT_EQ(keyed.devicePixelRatio(), 1.0);
+    EXPECT_EQ(keyed.pixelColor(5, 5), QColor(255, 0, 255)) << "the see-through colour where the key is cut";
+    applyColourKey(&window);
+    EXPECT_EQ(window.mask(), QRegion(0, 0, 1, 1)) << "all see-through: the smallest shape, never none";
 }
 
 TEST(TopMost, TurnsOnAndOffAndKeepsTheWindowShown) {

@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "calculator/frm_main.h"
+#include "platform/picture_box.h"
+#include "platform/window_services.h"
 #include "startup/mod_intro.h"
+#include "support/see_through_check.h"
 
 namespace miravel::startup {
 namespace {
@@ -30,7 +33,12 @@ protected:
         if (splash) splash->close();
         runDeferredDeletes();
     }
-    void fireTimer() { QMetaObject::invokeMethod(splash->trmIntro(), "timeout"); }
+    QTimer* trmIntro() const { return splash->findChild<QTimer*>(QStringLiteral("trmIntro")); }
+    platform::PictureBox* Image1() const { return splash->findChild<platform::PictureBox*>(QStringLiteral("Image1")); }
+    void settle() {
+        for (int round = 0; round < 4; ++round) QCoreApplication::processEvents();
+    }
+    void fireTimer() { QMetaObject::invokeMethod(trmIntro(), "timeout"); }
 
     QPointer<frmSplash> splash;
     int mainWindowsShown = 0;
@@ -41,9 +49,10 @@ TEST_F(Splash, IsABorderlessTopmostMagentaPicture) {
     EXPECT_EQ(splash->windowType(), Qt::SplashScreen);  // no taskbar entry
     EXPECT_TRUE(splash->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(splash->size(), QSize(480, 380));
-    EXPECT_EQ(splash->palette().color(QPalette::Window), QColor(255, 0, 255));
-    EXPECT_EQ(splash->Image1()->geometry(), QRect(0, -2, 475, 380));
-    EXPECT_EQ(splash->Image1()->pixmap().size(), QSize(475, 380));
+    // The back colour is the colour key's magenta.
+    EXPECT_EQ(platform::colourKeyRendering(splash).pixelColor(477, 100), QColor(255, 0, 255));
+    EXPECT_EQ(Image1()->geometry(), QRect(0, -2, 475, 380));
+    EXPECT_EQ(Image1()->picture().size(), QSize(475, 380));
     // The colour key cuts the bare strips and the picture's transparent pixels.
     const QRegion shape = splash->mask();
     EXPECT_FALSE(shape.isEmpty());
@@ -52,9 +61,28 @@ TEST_F(Splash, IsABorderlessTopmostMagentaPicture) {
     EXPECT_FALSE(shape.contains(QPoint(0, 0)));
 }
 
+// Also run at the scale factors of high-dpi screens (see CMakeLists.txt).
+TEST_F(Splash, ShowsNoPinkFringeAtAnyScaleFactor) {
+    settle();
+    EXPECT_EQ(splash->mask(), platform::colourKeyRegion(platform::colourKeyRendering(splash)));
+    const std::vector<QPoint> pink = testing::nearMagentaPixelsShown(*splash);
+    EXPECT_TRUE(pink.empty()) << pink.size() << " pink pixels, the first at " << pink.front().x() << ","
+                              << pink.front().y();
+    // On a scaled screen the picture is drawn from its 2x version, not blown up.
+    const qreal ratio = splash->devicePixelRatioF();
+    EXPECT_GE(Image1()->picture().pixmap(ratio).width(), static_cast<int>(475 * ratio));
+}
+
+TEST_F(Splash, LeavesTheKeyboardToOtherProgramsAndClosesOnAKeyWhileFocused) {
+    EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), splash.data());
+    QTest::keyClick(QApplication::focusWidget(), 'x');
+    EXPECT_EQ(mainWindowsShown, 1);
+}
+
 TEST_F(Splash, TheTimerShowsTheMainWindowOnceAndTheKeyNeverFollows) {
-    EXPECT_EQ(splash->trmIntro()->interval(), 3000);
-    EXPECT_TRUE(splash->trmIntro()->isActive());
+    EXPECT_EQ(trmIntro()->interval(), 3000);
+    EXPECT_TRUE(trmIntro()->isActive());
     fireTimer();
     EXPECT_EQ(mainWindowsShown, 1);
     EXPECT_FALSE(splash->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -71,7 +99,7 @@ TEST_F(Splash, ACharacterKeyShowsTheMainWindowOnceAndTheTimerNeverFollows) {
 
     QTest::keyClick(splash, Qt::Key_Escape);
     EXPECT_EQ(mainWindowsShown, 1);
-    EXPECT_FALSE(splash->trmIntro()->isActive());
+    EXPECT_FALSE(trmIntro()->isActive());
     fireTimer();
     EXPECT_EQ(mainWindowsShown, 1);
     runDeferredDeletes();
@@ -92,13 +120,23 @@ TEST(SplashHandOver, ShowsTheRealMainWindowWhoseClosingEndsTheProgram) {
     splash->show();
     bool mainWindowShown = false;
     bool mainWindowClosed = false;
+    QString aboutOpened;
     bool endedByGuard = false;
     QTimer::singleShot(0, [&] {
         QTest::keyClick(splash, ' ');
         QTimer::singleShot(0, [&] {
             calculator::frmMain* main = visibleMainWindow();
             mainWindowShown = main && main->testAttribute(Qt::WA_DeleteOnClose);
-            if (main) mainWindowClosed = main->close();
+            if (!main) return;
+            // "Acerca" opens the about window modally over it.
+            QTimer::singleShot(0, [&] {
+                if (QWidget* about = QApplication::activeModalWidget()) {
+                    aboutOpened = about->objectName();
+                    about->close();
+                }
+            });
+            QTest::mouseClick(main->findChild<QWidget*>(QStringLiteral("lblAcerca")), Qt::LeftButton);
+            mainWindowClosed = main->close();
         });
     });
     QTimer guard;  // only keeps a broken build from hanging the test run
@@ -114,6 +152,7 @@ TEST(SplashHandOver, ShowsTheRealMainWindowWhoseClosingEndsTheProgram) {
     EXPECT_TRUE(splash.isNull());
     EXPECT_TRUE(mainWindowShown);
     EXPECT_TRUE(mainWindowClosed);
+    EXPECT_EQ(aboutOpened, "frmAbout");
     EXPECT_FALSE(endedByGuard);
     EXPECT_EQ(visibleMainWindow(), nullptr);
 }
