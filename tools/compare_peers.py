@@ -38,6 +38,7 @@ each), with the order and row our render was at (from render --positions).
 """
 
 import argparse
+import math
 import os
 import pathlib
 import shutil
@@ -236,7 +237,7 @@ def render_all(module, folder, xm_tool, seconds, once):
         command.append("--no-loop")
     positions = read_positions(run(command).stdout)
     run(["xmp", "--norc", "--nocmd", "--quiet", "-f", str(RATE), "-i", "linear", "-P", "100", "-a", "0",
-         "-t", f"{seconds:g}", "-o", str(xmp)] + ([] if once else ["--loop"]) + [str(module)])
+         "-t", str(math.ceil(seconds)), "-o", str(xmp)] + ([] if once else ["--loop"]) + [str(module)])
     run(["openmpt123", "--quiet", "--batch", "--samplerate", str(RATE), "--filter", "2", "--stereo", "100",
          "--float", "--end-time", f"{seconds:g}", "--repeat", "0" if once else "-1", "--force",
          "--output", str(openmpt), "--", str(module)])
