@@ -239,7 +239,7 @@ def render_all(module, folder, xm_tool, seconds, once):
     run(["xmp", "--norc", "--nocmd", "--quiet", "-f", str(RATE), "-i", "linear", "-P", "100", "-a", "0",
          "-t", str(math.ceil(seconds)), "-o", str(xmp)] + ([] if once else ["--loop"]) + [str(module)])
     run(["openmpt123", "--quiet", "--batch", "--samplerate", str(RATE), "--filter", "2", "--stereo", "100",
-         "--float", "--end-time", f"{seconds:g}", "--repeat", "0" if once else "-1", "--force",
+         "--float", "--end-time", str(math.ceil(seconds)), "--repeat", "0" if once else "-1", "--force",
          "--output", str(openmpt), "--", str(module)])
     renders = {"ours": read_wav(ours), "xmp": read_wav(xmp), "openmpt": read_wav(openmpt)}
     limit = int(seconds * RATE)
