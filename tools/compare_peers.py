@@ -17,7 +17,9 @@ magnitude spectrum from 50 Hz to 8 kHz is taken in dB and floored at
 FLOOR_DB; the window's similarity is the cosine of the two floored dB vectors
 (measured from the floor), averaged over left and right. Two silent windows
 count as alike (1), a silent window against a sounding one as 0. A module's
-figure is the mean over its windows.
+figure is the mean over its windows. The scale is narrow: the two trackers
+agree at about 0.95 to 0.99 on written songs, another song on the same
+instruments scores about 0.85 and an unrelated one about 0.6.
 
 Level: before the measure every render is scaled so that its RMS over the
 compared span is TARGET_RMS; the scale applied is printed as the render's gain
@@ -35,13 +37,14 @@ written.
 Worst windows: the windows where ours strays most while the trackers agree,
 ranked by (trackers' similarity to each other) - (mean of ours' similarity to
 each), with the order and row our render was at (from render --positions).
+With more than one module a table of the three figures follows. Exit status 1
+when a module could not be rendered by one of the players.
 """
 
 import argparse
 import math
 import os
 import pathlib
-import shutil
 import struct
 import subprocess
 import sys
