@@ -1,11 +1,14 @@
 #include "platform/network.h"
 
 #include "app_version.h"
+#include "platform/reverse_lookup.h"
 
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -21,7 +24,12 @@ struct EasyDeleter {
 };
 using Easy = std::unique_ptr<CURL, EasyDeleter>;
 
-Easy newEasy(const std::string& address, const NetworkLimits& limits) {
+using Clock = std::chrono::steady_clock;
+
+// libcurl reads a time limit of 0 as none at all.
+long curlMilliseconds(std::chrono::milliseconds limit) { return static_cast<long>(std::max<std::int64_t>(limit.count(), 1)); }
+
+Easy newEasy(const std::string& address, std::chrono::milliseconds connectLimit) {
     static std::once_flag globalInit;
     std::call_once(globalInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     Easy easy(curl_easy_init());
@@ -31,7 +39,7 @@ Easy newEasy(const std::string& address, const NetworkLimits& limits) {
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_IPRESOLVE, CURL_IPRESOLVE_V4);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, curlMilliseconds(connectLimit));
     static const std::string userAgent = std::string(build::kProductName) + "/" + build::kVersionText;
     curl_easy_setopt(e, CURLOPT_USERAGENT, userAgent.c_str());
     return easy;
@@ -42,6 +50,7 @@ struct FileSink {
     std::uint64_t written;
     std::uint64_t limit;
     bool overLimit;
+    int error;
 };
 
 size_t writeToFile(char* data, size_t size, size_t count, void* user) {
@@ -56,6 +65,7 @@ size_t writeToFile(char* data, size_t size, size_t count, void* user) {
         const ssize_t n = ::write(sink->fd, data + done, length - done);
         if (n < 0) {
             if (errno == EINTR) continue;
+            sink->error = errno;
             return 0;
         }
         done += static_cast<size_t>(n);
@@ -68,25 +78,46 @@ size_t writeToFile(char* data, size_t size, size_t count, void* user) {
 
 CurlNetwork::CurlNetwork(NetworkLimits limits) : limits_(limits) {}
 
+void CurlNetwork::beginCommand() {
+    if (commandDepth_++ == 0) commandEnds_ = (Clock::now() + limits_.command).time_since_epoch().count();
+}
+
+void CurlNetwork::endCommand() {
+    if (--commandDepth_ == 0) commandEnds_ = Clock::time_point::max().time_since_epoch().count();
+}
+
+std::chrono::milliseconds CurlNetwork::within(std::chrono::milliseconds limit) const {
+    const Clock::time_point ends{Clock::duration(commandEnds_.load())};
+    const Clock::time_point now = Clock::now();
+    if (now >= ends) return std::chrono::milliseconds::zero();
+    return std::min(limit, std::chrono::ceil<std::chrono::milliseconds>(ends - now));
+}
+
 bool CurlNetwork::canConnect(const std::string& address) {
-    Easy easy = newEasy(address, limits_);
+    const std::chrono::milliseconds limit = within(limits_.connect);
+    if (limit == std::chrono::milliseconds::zero()) return false;
+    Easy easy = newEasy(address, limit);
     if (!easy) return false;
     curl_easy_setopt(easy.get(), CURLOPT_CONNECT_ONLY, 1L);
     // Bounds the TLS handshake of an https address as well.
-    curl_easy_setopt(easy.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(limits_.connect.count()));
+    curl_easy_setopt(easy.get(), CURLOPT_TIMEOUT_MS, curlMilliseconds(limit));
     return curl_easy_perform(easy.get()) == CURLE_OK;
 }
 
-bool CurlNetwork::downloadToFile(const std::string& address, const std::filesystem::path& file) {
-    Easy easy = newEasy(address, limits_);
-    if (!easy) return false;
+DownloadResult CurlNetwork::downloadToFile(const std::string& address, const std::filesystem::path& file) {
     // The file must already exist (the caller created it under a unique name);
     // never follow a link planted in its place.
     const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
-    FileSink sink{fd, 0, limits_.maxReplyBytes, false};
+    if (fd < 0) return {.fileError = errno};
+    const std::chrono::milliseconds limit = within(limits_.download);
+    Easy easy = limit == std::chrono::milliseconds::zero() ? Easy() : newEasy(address, std::min(limits_.connect, limit));
+    if (!easy) {
+        ::close(fd);
+        return {};
+    }
+    FileSink sink{fd, 0, limits_.maxReplyBytes, false, 0};
     CURL* e = easy.get();
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(limits_.download.count()));
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, curlMilliseconds(limit));
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
@@ -97,8 +128,13 @@ bool CurlNetwork::downloadToFile(const std::string& address, const std::filesyst
     const CURLcode result = curl_easy_perform(e);
     long status = 0;
     curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
-    const bool closed = ::close(fd) == 0;
-    return result == CURLE_OK && status < 400 && !sink.overLimit && closed;
+    if (::close(fd) != 0 && sink.error == 0) sink.error = errno;
+    if (sink.error != 0) return {.fileError = sink.error};
+    return {.succeeded = result == CURLE_OK && status < 400 && !sink.overLimit};
+}
+
+std::string CurlNetwork::hostNameOf(const std::string& dottedAddress) {
+    return reverseLookup(dottedAddress, within(limits_.download)).value_or(dottedAddress);
 }
 
 }  // namespace miravel::platform
