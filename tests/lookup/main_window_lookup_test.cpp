@@ -27,17 +27,27 @@ void settle() {
     for (int round = 0; round < 4; ++round) QCoreApplication::processEvents();
 }
 
-// The real network; at each download it notes the main window's pointer and
-// whether the events waiting before the fetch have already run.
+// The real network; at each download it notes, on the window's own thread
+// (which goes on handling events while the download runs on a worker), the
+// main window's pointer and whether the events waiting before the fetch have
+// already run.
 class WatchingNetwork final : public platform::Network {
 public:
     WatchingNetwork(QWidget& window, bool& waitingEventRan) : window_(window), waitingEventRan_(waitingEventRan) {}
+    void beginCommand() override { real_.beginCommand(); }
+    void endCommand() override { real_.endCommand(); }
     bool canConnect(const std::string& address) override { return real_.canConnect(address); }
-    bool downloadToFile(const std::string& address, const std::filesystem::path& file) override {
-        busyDuringDownload.push_back(window_.cursor().shape() == Qt::WaitCursor);
-        yieldedBeforeDownload.push_back(waitingEventRan_);
+    platform::DownloadResult downloadToFile(const std::string& address, const std::filesystem::path& file) override {
+        QMetaObject::invokeMethod(
+            &window_,
+            [this] {
+                busyDuringDownload.push_back(window_.cursor().shape() == Qt::WaitCursor);
+                yieldedBeforeDownload.push_back(waitingEventRan_);
+            },
+            Qt::BlockingQueuedConnection);
         return real_.downloadToFile(address, file);
     }
+    std::string hostNameOf(const std::string& address) override { return real_.hostNameOf(address); }
     std::vector<bool> busyDuringDownload;
     std::vector<bool> yieldedBeforeDownload;
 
@@ -53,7 +63,7 @@ protected:
         network = std::make_shared<WatchingNetwork>(window, waitingEventRan);
         primary.serve("/ip/", {.body = " 198.51.100.1 "});
         primary.serve("/ip/HostName.php", {.body = "primario.example"});
-        installFindCommand(window, network, endpointsFor(primary.address(), primary.address(), mirror.address()),
+        installFindCommand(window, network, ipServiceEndpoints(primary.address(), primary.address(), mirror.address()),
                            scratch.path());
         window.show();
         window.activateWindow();
@@ -95,7 +105,7 @@ TEST_F(MainWindowFind, WritingTheSameAddressAgainStillResetsTheHostName) {
     clickFind();
     ASSERT_EQ(text(window.txtHostName()), "primario.example");
     const std::string closed = "http://127.0.0.1:" + std::to_string(testing::closedLoopbackPort());
-    installFindCommand(window, network, endpointsFor(primary.address(), closed, closed), scratch.path());
+    installFindCommand(window, network, ipServiceEndpoints(primary.address(), closed, closed), scratch.path());
     clickFind();
     EXPECT_EQ(text(window.txtIp()), "198.51.100.1");
     EXPECT_EQ(text(window.txtHostName()), "Presiona Buscar mi IP");
@@ -150,7 +160,7 @@ TEST_F(MainWindowFind, WithNoServerAtAllNothingChanges) {
     window.txtIp()->setText("10.0.0.1");
     window.txtHostName()->setText("antes");
     const std::string closed = "http://127.0.0.1:" + std::to_string(testing::closedLoopbackPort());
-    installFindCommand(window, network, endpointsFor(closed, closed, closed), scratch.path());
+    installFindCommand(window, network, ipServiceEndpoints(closed, closed, closed), scratch.path());
     clickFind();
     EXPECT_EQ(text(window.txtIp()), "10.0.0.1");
     EXPECT_EQ(text(window.txtHostName()), "antes");
@@ -186,7 +196,7 @@ TEST_F(MainWindowFind, AnyReplyIsWrittenAndThenCalculatedWithoutHarm) {
         primary.serve("/ip/", {.body = reply});
         boxes.shown.clear();
         clickFind();
-        std::string expected = trimBlanks(pageBytesToText(reply));
+        std::string expected = trimReply(pageBytesToText(reply));
         if (startsLikeHtmlPage(expected)) expected = "Sin Servidor";
         const QString held = QString::fromStdString(expected).left(window.txtIp()->maxLength());
         EXPECT_EQ(window.txtIp()->text(), held) << reply.substr(0, 20);
