@@ -79,29 +79,35 @@ size_t writeToFile(char* data, size_t size, size_t count, void* user) {
 CurlNetwork::CurlNetwork(NetworkLimits limits) : limits_(limits) {}
 
 void CurlNetwork::beginCommand() {
-    if (commandDepth_++ == 0) commandEnds_ = (Clock::now() + limits_.command).time_since_epoch().count();
+    if (commandDepth_++ == 0) commandTimeLeft_ = limits_.command.count();
 }
 
 void CurlNetwork::endCommand() {
-    if (--commandDepth_ == 0) commandEnds_ = Clock::time_point::max().time_since_epoch().count();
+    if (--commandDepth_ == 0) commandTimeLeft_ = kUnbounded;
 }
 
-std::chrono::milliseconds CurlNetwork::within(std::chrono::milliseconds limit) const {
-    const Clock::time_point ends{Clock::duration(commandEnds_.load())};
-    const Clock::time_point now = Clock::now();
-    if (now >= ends) return std::chrono::milliseconds::zero();
-    return std::min(limit, std::chrono::ceil<std::chrono::milliseconds>(ends - now));
+template <typename Call>
+auto CurlNetwork::timed(std::chrono::milliseconds limit, Call&& call) {
+    const std::int64_t left = commandTimeLeft_;
+    const auto started = Clock::now();
+    auto result = call(std::chrono::milliseconds(std::min<std::int64_t>(limit.count(), left)));
+    if (left != kUnbounded) {
+        const auto used = std::chrono::ceil<std::chrono::milliseconds>(Clock::now() - started).count();
+        commandTimeLeft_ = std::max<std::int64_t>(left - used, 0);
+    }
+    return result;
 }
 
 bool CurlNetwork::canConnect(const std::string& address) {
-    const std::chrono::milliseconds limit = within(limits_.connect);
-    if (limit == std::chrono::milliseconds::zero()) return false;
-    Easy easy = newEasy(address, limit);
-    if (!easy) return false;
-    curl_easy_setopt(easy.get(), CURLOPT_CONNECT_ONLY, 1L);
-    // Bounds the TLS handshake of an https address as well.
-    curl_easy_setopt(easy.get(), CURLOPT_TIMEOUT_MS, curlMilliseconds(limit));
-    return curl_easy_perform(easy.get()) == CURLE_OK;
+    return timed(limits_.connect, [&](std::chrono::milliseconds limit) {
+        if (limit <= std::chrono::milliseconds::zero()) return false;
+        Easy easy = newEasy(address, limit);
+        if (!easy) return false;
+        curl_easy_setopt(easy.get(), CURLOPT_CONNECT_ONLY, 1L);
+        // Bounds the TLS handshake of an https address as well.
+        curl_easy_setopt(easy.get(), CURLOPT_TIMEOUT_MS, curlMilliseconds(limit));
+        return curl_easy_perform(easy.get()) == CURLE_OK;
+    });
 }
 
 DownloadResult CurlNetwork::downloadToFile(const std::string& address, const std::filesystem::path& file) {
@@ -109,32 +115,34 @@ DownloadResult CurlNetwork::downloadToFile(const std::string& address, const std
     // never follow a link planted in its place.
     const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return {.fileError = errno};
-    const std::chrono::milliseconds limit = within(limits_.download);
-    Easy easy = limit == std::chrono::milliseconds::zero() ? Easy() : newEasy(address, std::min(limits_.connect, limit));
-    if (!easy) {
-        ::close(fd);
-        return {};
-    }
     FileSink sink{fd, 0, limits_.maxReplyBytes, false, 0};
-    CURL* e = easy.get();
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, curlMilliseconds(limit));
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
-    curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.maxReplyBytes));
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, writeToFile);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &sink);
-    const CURLcode result = curl_easy_perform(e);
-    long status = 0;
-    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+    const bool transferred = timed(limits_.download, [&](std::chrono::milliseconds limit) {
+        if (limit <= std::chrono::milliseconds::zero()) return false;
+        Easy easy = newEasy(address, std::min(limits_.connect, limit));
+        if (!easy) return false;
+        CURL* e = easy.get();
+        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, curlMilliseconds(limit));
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
+        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
+        curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L);
+        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.maxReplyBytes));
+        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, writeToFile);
+        curl_easy_setopt(e, CURLOPT_WRITEDATA, &sink);
+        const CURLcode result = curl_easy_perform(e);
+        long status = 0;
+        curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+        return result == CURLE_OK && status < 400;
+    });
     if (::close(fd) != 0 && sink.error == 0) sink.error = errno;
     if (sink.error != 0) return {.fileError = sink.error};
-    return {.succeeded = result == CURLE_OK && status < 400 && !sink.overLimit};
+    return {.succeeded = transferred && !sink.overLimit};
 }
 
 std::string CurlNetwork::hostNameOf(const std::string& dottedAddress) {
-    return reverseLookup(dottedAddress, within(limits_.download)).value_or(dottedAddress);
+    return timed(limits_.download, [&](std::chrono::milliseconds limit) {
+        return reverseLookup(dottedAddress, limit).value_or(dottedAddress);
+    });
 }
 
 }  // namespace miravel::platform

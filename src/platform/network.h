@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <filesystem>
 #include <string>
 
@@ -18,9 +19,11 @@ struct NetworkLimits {
     std::chrono::milliseconds connect;
     // A whole download (connection, request and reply), or a reverse lookup, gives up after this.
     std::chrono::milliseconds download;
-    // Everything one find command asks of the network (at most four probes,
-    // two downloads or a download and a reverse lookup) ends by then: a call
-    // made later fails at once, and a call under way is cut off.
+    // The network time of one find command (at most four probes, two
+    // downloads or a download and a reverse lookup) adds up to no more than
+    // this: a call made when it is spent fails at once, and a call under way is
+    // cut off when it runs out. Time the user spends on a message box between
+    // two calls does not count.
     std::chrono::milliseconds command;
     // A reply larger than this fails instead of filling the disk: the service
     // answers with a line of text, and even an HTML error page fits easily.
@@ -47,9 +50,9 @@ class Network {
 public:
     virtual ~Network() = default;
 
-    // One command's time: calls made between begin and end share one deadline.
-    // A command begun while another runs (a click handled during a yield)
-    // shares the running one's deadline.
+    // One command's time: calls made between begin and end share one budget of
+    // network time. A command begun while another runs (a click handled during
+    // a yield) shares the running one's budget.
     virtual void beginCommand() = 0;
     virtual void endCommand() = 0;
 
@@ -93,14 +96,18 @@ public:
     std::string hostNameOf(const std::string& dottedAddress) override;
 
 private:
-    // The given limit, shortened to what is left of the command's time; zero
-    // when none is left.
-    std::chrono::milliseconds within(std::chrono::milliseconds limit) const;
+    // Runs one call with the given limit, shortened to what is left of the
+    // command's time (zero when none is left), and takes the time it used
+    // from what is left.
+    template <typename Call>
+    auto timed(std::chrono::milliseconds limit, Call&& call);
 
     NetworkLimits limits_;
     std::atomic<int> commandDepth_{0};
-    // steady_clock ticks; the far future while no command runs.
-    std::atomic<std::chrono::steady_clock::rep> commandEnds_{std::chrono::steady_clock::time_point::max().time_since_epoch().count()};
+    static constexpr std::int64_t kUnbounded = std::numeric_limits<std::int64_t>::max();
+    // Milliseconds of network time left to the running command; unbounded
+    // while none runs.
+    std::atomic<std::int64_t> commandTimeLeft_{kUnbounded};
 };
 
 }  // namespace miravel::platform

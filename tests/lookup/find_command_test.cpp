@@ -1,6 +1,7 @@
 #include "lookup/find_command.h"
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <optional>
 #include <thread>
@@ -288,6 +289,41 @@ TEST(FindCommandTime, ADrippingServerUsesUpTheCommandsTimeAndTheRestIsNotAsked) 
     findMyAddress(fields, network, pages, ipServiceEndpoints(primary.address(), primary.address(), mirror.address()));
     EXPECT_EQ(fields.ip, "198.51.100.1");
     EXPECT_EQ(fields.hostName, "primario.example");
+}
+
+// A user who takes a while to close each message box.
+class SlowReader final : public platform::MessageBoxes {
+public:
+    SlowReader() : previous_(platform::replaceMessageBoxes(this)) {}
+    ~SlowReader() override { platform::replaceMessageBoxes(previous_); }
+    void show(const std::string&, unsigned, const std::string&) override {
+        ++shown;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    }
+    int shown = 0;
+
+private:
+    platform::MessageBoxes* previous_;
+};
+
+TEST(FindCommandTime, TimeSpentOnAMessageBoxIsNotNetworkTime) {
+    LoopbackHttpServer primary;
+    primary.serve("/ip/", {.status = 500, .body = "fallo"});
+    primary.serve("/ip/HostName.php", {.body = "primario.example"});
+    SlowReader reader;
+    testing::ScratchFolder scratch;
+    EventLog log;
+    testing::RecordingWindow window(log);
+    platform::CurlNetwork network({.connect = std::chrono::seconds(2),
+                                   .download = std::chrono::seconds(2),
+                                   .command = std::chrono::seconds(1),
+                                   .maxReplyBytes = 4096});
+    PageFetch pages(window, network, scratch.path());
+    testing::PlainFields fields;
+    findMyAddress(fields, network, pages, ipServiceEndpoints(primary.address(), primary.address(), primary.address()));
+    EXPECT_EQ(reader.shown, 1);
+    EXPECT_EQ(fields.ip, "");
+    EXPECT_EQ(fields.hostName, "primario.example") << "the host name was still asked after the box";
 }
 
 class MapSettings final : public platform::Settings {

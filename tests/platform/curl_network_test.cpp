@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <csignal>
 #include <fstream>
-#include <thread>
 #include <iterator>
 #include <set>
 
@@ -128,30 +127,38 @@ TEST(TemporaryFile, IsPrivateUniqueAndRemovedAtTheEndOfItsScope) {
     EXPECT_EQ(error.value(), ENOENT);
 }
 
-// Calls made after the command's time is up fail at once, without a connection;
-// a command begun inside another shares its time; the next command starts afresh.
-TEST(CurlNetwork, EveryCallOfACommandEndsByTheCommandsDeadline) {
+// A command's calls share one budget of network time: a silent server spends
+// it, the calls after that fail at once without a connection, a command begun
+// inside another shares its budget, and the next command starts afresh.
+TEST(CurlNetwork, EveryCallOfACommandDrawsOnOneBudgetOfNetworkTime) {
     LoopbackHttpServer server;
     server.serve("/ip/", {.body = "203.0.113.7"});
+    server.neverAnswer("/silent");
     NetworkLimits limits = kTestLimits;
-    limits.command = std::chrono::milliseconds(1);
+    limits.download = std::chrono::seconds(60);
+    limits.command = std::chrono::milliseconds(300);
     CurlNetwork network(limits);
-    network.beginCommand();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // past the deadline, whatever the load
-    network.beginCommand();
     std::error_code error;
     auto file = TemporaryFile::create(TemporaryFile::userFolder(), error);
     ASSERT_TRUE(file);
+
+    network.beginCommand();
+    EXPECT_FALSE(network.downloadToFile(server.address("/silent"), file->path()).succeeded)
+        << "cut off by the command's time, well before the download's own limit";
+    EXPECT_EQ(server.connections(), 1);
+    network.beginCommand();
     EXPECT_FALSE(network.canConnect(server.address("/ip/")));
     EXPECT_FALSE(network.downloadToFile(server.address("/ip/"), file->path()).succeeded);
     EXPECT_EQ(network.hostNameOf("127.0.0.1"), "127.0.0.1") << "no time left to ask the resolver";
     network.endCommand();
     EXPECT_FALSE(network.canConnect(server.address("/ip/"))) << "the inner command shared the outer one's time";
-    EXPECT_EQ(server.connections(), 0);
+    EXPECT_EQ(server.connections(), 1) << "nothing contacted once the time was spent";
     network.endCommand();
 
     EXPECT_TRUE(network.canConnect(server.address("/ip/"))) << "outside a command, only each call's own limit";
+    network.beginCommand();
     EXPECT_TRUE(network.downloadToFile(server.address("/ip/"), file->path()).succeeded);
+    network.endCommand();
     EXPECT_EQ(contentOf(file->path()), "203.0.113.7");
 }
 
