@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QInputDevice>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPointingDevice>
 #include <QLabel>
 #include <QLineEdit>
@@ -444,6 +445,49 @@ TEST_F(MainWindowFind, WhileAServerDripsTheWindowRepaintsAndHoldsInputUntilTheCo
     EXPECT_EQ(text(window.txtDec()), "3325256719") << "the click calculated the address with the key";
     EXPECT_EQ(mirror.connections(), 0);
     EXPECT_TRUE(pointerIsDefault());
+    EXPECT_TRUE(scratch.isEmpty());
+}
+
+// The real network; it has the window closed (and so destroyed, as the
+// program's main window is) during the first download.
+class ClosingNetwork final : public platform::Network {
+public:
+    explicit ClosingNetwork(QPointer<calculator::frmMain>& window) : window_(window) {}
+    void beginCommand() override { real_.beginCommand(); }
+    void endCommand() override { real_.endCommand(); }
+    bool canConnect(const std::string& address) override { return real_.canConnect(address); }
+    std::string hostNameOf(const std::string& address) override { return real_.hostNameOf(address); }
+    platform::DownloadResult downloadToFile(const std::string& address, const std::filesystem::path& file) override {
+        if (!closed_) {
+            closed_ = true;
+            QMetaObject::invokeMethod(window_, &QWidget::close, Qt::BlockingQueuedConnection);
+        }
+        return real_.downloadToFile(address, file);
+    }
+
+private:
+    QPointer<calculator::frmMain>& window_;
+    platform::CurlNetwork real_{testing::kShortLimits};
+    bool closed_ = false;
+};
+
+TEST(MainWindowClosing, AWindowClosedWhileTheCommandRunsIsLeftAloneAndTheCommandEnds) {
+    testing::MessageBoxRecorder boxes;
+    testing::ScratchFolder scratch;
+    LoopbackHttpServer server;
+    server.serve("/ip/", {.body = "198.51.100.1"});
+    server.serve("/ip/HostName.php", {.body = "primario.example"});
+    QPointer<calculator::frmMain> window = new calculator::frmMain;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    installFindCommand(*window, std::make_shared<ClosingNetwork>(window),
+                       ipServiceEndpoints(server.address(), server.address(), server.address()), scratch.path());
+    window->show();
+    window->cmdBuscar_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(server.requests("/ip/"), 1);
+    EXPECT_EQ(server.requests("/ip/HostName.php"), 1);
+    EXPECT_TRUE(boxes.shown.empty());
     EXPECT_TRUE(scratch.isEmpty());
 }
 
