@@ -27,7 +27,9 @@ using Easy = std::unique_ptr<CURL, EasyDeleter>;
 using Clock = std::chrono::steady_clock;
 
 // libcurl reads a time limit of 0 as none at all.
-long curlMilliseconds(std::chrono::milliseconds limit) { return static_cast<long>(std::max<std::int64_t>(limit.count(), 1)); }
+long curlMilliseconds(std::chrono::milliseconds limit) {
+    return static_cast<long>(std::max<std::int64_t>(limit.count(), 1));
+}
 
 Easy newEasy(const std::string& address, std::chrono::milliseconds connectLimit) {
     static std::once_flag globalInit;

@@ -242,7 +242,8 @@ TEST_F(FindCommandTest, AnEmptyHostNameMirrorLooksUpTheNameOfTheAddressJustFound
         findMyAddress(fields, network_, pages_, endpoints);
         const std::string shown = row.addressReply ? row.addressReply : "(none)";
         EXPECT_EQ(fields.hostName, row.hostName) << shown;
-        const bool looked = std::any_of(log.begin(), log.end(), [](const std::string& e) { return e.starts_with("reverse "); });
+        const bool looked =
+            std::any_of(log.begin(), log.end(), [](const std::string& e) { return e.starts_with("reverse "); });
         EXPECT_EQ(looked, row.reverseLookup) << shown;
     }
 

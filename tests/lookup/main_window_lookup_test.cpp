@@ -403,7 +403,9 @@ public:
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress) journal_.note("key " + static_cast<QKeyEvent*>(event)->text().toStdString());
+        if (event->type() == QEvent::KeyPress) {
+            journal_.note("key " + static_cast<QKeyEvent*>(event)->text().toStdString());
+        }
         return false;
     }
 

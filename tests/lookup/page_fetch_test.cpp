@@ -2,12 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/fsuid.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <csignal>
-
 #include "lookup_test_support.h"
+#include "support/file_size_limit.h"
 #include "support/loopback_http_server.h"
 #include "support/message_box_recorder.h"
 
@@ -96,13 +94,14 @@ private:
 // blames this computer, with the system's reason, never the server.
 TEST_F(PageFetchTest, ATemporaryFileThatCannotBeCreatedOrWrittenIsNamedAsALocalFault) {
     server.serve("/ip/", {.body = "203.0.113.7"});
+    using std::filesystem::perms;
+    const perms readAndPass = perms::owner_read | perms::owner_exec | perms::others_read | perms::others_exec;
     // An ordinary user may pass through the scratch folder to the two below.
-    std::filesystem::permissions(scratch.path(), std::filesystem::perms::others_read | std::filesystem::perms::others_exec,
+    std::filesystem::permissions(scratch.path(), perms::others_read | perms::others_exec,
                                  std::filesystem::perm_options::add);
     const std::filesystem::path readOnly = scratch.path() / "solo-lectura";
     std::filesystem::create_directory(readOnly);
-    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
-                                               std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+    std::filesystem::permissions(readOnly, readAndPass);
     const std::filesystem::path missing = scratch.path() / "no-existe";
     struct Row {
         std::filesystem::path folder;
@@ -129,14 +128,10 @@ TEST_F(PageFetchTest, ATemporaryFileThatCannotBeCreatedOrWrittenIsNamedAsALocalF
 
     // A file that cannot grow (as on a full disk): the write fails, the file goes.
     boxes.shown.clear();
-    rlimit before{};
-    ::getrlimit(RLIMIT_FSIZE, &before);
-    const rlimit tiny{4, before.rlim_max};
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ::setrlimit(RLIMIT_FSIZE, &tiny);
-    EXPECT_EQ(fetch("/ip/"), "");
-    ::setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, previousHandler);
+    {
+        const testing::FileSizeLimit tiny(4);
+        EXPECT_EQ(fetch("/ip/"), "");
+    }
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_TRUE(boxes.shown[0].text.starts_with("Descripción: No se pudo escribir el archivo temporal " +
                                                 scratch.path().string()))

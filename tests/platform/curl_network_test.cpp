@@ -1,15 +1,14 @@
 #include "platform/network.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <set>
 
+#include "support/file_size_limit.h"
 #include "support/loopback_http_server.h"
 #include "platform/reverse_lookup.h"
 #include "platform/temporary_file.h"
@@ -180,14 +179,11 @@ TEST(CurlNetwork, AFileThatCannotBeWrittenGivesTheSystemsReason) {
     std::error_code error;
     auto file = TemporaryFile::create(TemporaryFile::userFolder(), error);
     ASSERT_TRUE(file);
-    rlimit before{};
-    ::getrlimit(RLIMIT_FSIZE, &before);
-    const rlimit tiny{4, before.rlim_max};
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ::setrlimit(RLIMIT_FSIZE, &tiny);
-    const DownloadResult result = network.downloadToFile(server.address("/ip/"), file->path());
-    ::setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, previousHandler);
+    DownloadResult result;
+    {
+        const testing::FileSizeLimit tiny(4);
+        result = network.downloadToFile(server.address("/ip/"), file->path());
+    }
     EXPECT_FALSE(result.succeeded);
     EXPECT_EQ(result.fileError, EFBIG);
 }
