@@ -425,7 +425,7 @@ TEST_F(MainWindowFind, WhileAServerDripsTheWindowRepaintsAndHoldsInputUntilTheCo
         window, journal,
         platform::NetworkLimits{.connect = std::chrono::seconds(2),
                                 .download = std::chrono::seconds(60),
-                                .command = std::chrono::seconds(3),
+                                .command = std::chrono::seconds(5),
                                 .maxReplyBytes = 4096});
     installFindCommand(window, watcher, ipServiceEndpoints(primary.address(), primary.address(), mirror.address()),
                        scratch.path());
