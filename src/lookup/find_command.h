@@ -26,9 +26,12 @@ public:
 // name into the host name field (second, because every write to the address
 // field resets the host name). Each query probes its primary server and falls
 // back to the mirror only when that probe fails; a query whose two probes fail
-// leaves its field as it was. A failed statement is passed over and the
-// command goes on with the next one.
+// leaves its field as it was. An empty host-name mirror is the reverse lookup
+// of the address that this run wrote into the address field, which counts as
+// unreachable when no dotted IPv4 address was written. A failed statement is
+// passed over and the command goes on with the next one. All the command's
+// network calls share the time of one command.
 void findMyAddress(AddressFields& fields, platform::Network& network, PageFetch& pages,
-                   const ServiceEndpoints& endpoints = serviceEndpoints());
+                   const ServiceEndpoints& endpoints);
 
 }  // namespace miravel::lookup

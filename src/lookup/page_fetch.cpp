@@ -24,6 +24,14 @@ std::string describe(int number) {
         case EISDIR: return "El nombre es una carpeta";
         case EIO: return "Error de entrada/salida";
         case ENOMEM: return "Memoria insuficiente";
+        case EROFS: return "Sistema de archivos de solo lectura";
+        case ENOSPC: return "No queda espacio en el disco";
+        case EDQUOT: return "Cuota de disco superada";
+        case EFBIG: return "Archivo demasiado grande";
+        case ENOTDIR: return "Una parte de la ruta no es una carpeta";
+        case ENAMETOOLONG: return "Nombre de archivo demasiado largo";
+        case EMFILE:
+        case ENFILE: return "Demasiados archivos abiertos";
         default: return std::generic_category().message(number);
     }
 }
@@ -57,6 +65,10 @@ std::string readWholeFile(const std::filesystem::path& path, std::optional<ReadE
     return bytes;
 }
 
+void showLocalError(int number, const std::string& what) {
+    platform::showErrorPair(number, what + ": " + describe(number));
+}
+
 }  // namespace
 
 PageFetch::PageFetch(PageFetchWindow& window, platform::Network& network, std::filesystem::path temporaryFolder)
@@ -68,11 +80,24 @@ std::string PageFetch::GetPage(const std::string& sUrl) {
     try {
         window_.setBusyPointer(true);
         window_.yieldToWaitingEvents();
-        std::optional<platform::TemporaryFile> file = platform::TemporaryFile::create(temporaryFolder_);
-        // A file that cannot be created is a download that cannot be written.
-        const bool downloaded = file && network_.downloadToFile(sUrl, file->path());
+        std::error_code createError;
+        std::optional<platform::TemporaryFile> file = platform::TemporaryFile::create(temporaryFolder_, createError);
+        const platform::DownloadResult download =
+            file ? network_.downloadToFile(sUrl, file->path()) : platform::DownloadResult{};
         window_.setBusyPointer(false);
-        if (!downloaded) {
+        // A file that cannot be created or written is this computer's fault,
+        // not the server's: the error pair says so, with the system's reason.
+        if (!file) {
+            showLocalError(createError.value(), "No se pudo crear el archivo temporal en " + temporaryFolder_.string());
+            return "";
+        }
+        const std::string path = file->path().string();
+        if (!download.succeeded) file->remove();  // gone before any message shows
+        if (download.fileError != 0) {
+            showLocalError(download.fileError, "No se pudo escribir el archivo temporal " + path);
+            return "";
+        }
+        if (!download.succeeded) {
             platform::messageBoxes().show(kOfflineText, platform::kMessageCritical, kOfflineTitle);
             return "";
         }

@@ -27,7 +27,10 @@ public:
               std::filesystem::path temporaryFolder = defaultTemporaryFolder());
 
     // The whole reply, line breaks and blanks included; "" after any failure,
-    // which has then been reported in a message box. Every fetch downloads into
+    // which has then been reported in a message box: "Servidor fuera de línea"
+    // when the server or the network failed, the error pair with the system's
+    // reason when the temporary file could not be created, written or read.
+    // Every fetch downloads into
     // a file of its own with a unique name in the temporary folder and deletes
     // it before returning, whatever the outcome, so a fetch nested in the yield
     // (a second click) cannot disturb this one and nothing is left behind.

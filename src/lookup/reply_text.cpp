@@ -2,10 +2,11 @@
 
 namespace miravel::lookup {
 
-std::string trimBlanks(std::string_view text) {
+std::string trimReply(std::string_view text) {
     const auto first = text.find_first_not_of(' ');
     if (first == std::string_view::npos) return "";
-    const auto last = text.find_last_not_of(' ');
+    const auto last = text.find_last_not_of(" \r\n");
+    if (last == std::string_view::npos || last < first) return "";
     return std::string(text.substr(first, last - first + 1));
 }
 

@@ -3,17 +3,22 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <string>
 #include <system_error>
 
 namespace miravel::platform {
 
-std::optional<TemporaryFile> TemporaryFile::create(const std::filesystem::path& folder) {
+std::optional<TemporaryFile> TemporaryFile::create(const std::filesystem::path& folder, std::error_code& error) {
     std::string name = (folder / "miravel-XXXXXX").string();
     // mkostemp creates the file with O_EXCL and mode 0600.
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) {
+        error.assign(errno, std::generic_category());
+        return std::nullopt;
+    }
+    error.clear();
     ::close(fd);
     return TemporaryFile(std::move(name));
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <system_error>
 
 // A download's temporary file: created empty under a fresh unique name that
 // only its user can read or write, so that no other program can guess it,
@@ -10,8 +11,9 @@ namespace miravel::platform {
 
 class TemporaryFile {
 public:
-    // Creates the file in the folder; nothing when it cannot be created.
-    static std::optional<TemporaryFile> create(const std::filesystem::path& folder);
+    // Creates the file in the folder; nothing when it cannot be created, with
+    // the system's reason in `error`.
+    static std::optional<TemporaryFile> create(const std::filesystem::path& folder, std::error_code& error);
     // The user's temporary folder (TMPDIR, else /tmp).
     static std::filesystem::path userFolder();
 

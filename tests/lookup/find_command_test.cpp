@@ -1,6 +1,9 @@
 #include "lookup/find_command.h"
 
 #include <algorithm>
+#include <chrono>
+#include <map>
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -36,7 +39,7 @@ protected:
     }
     // The command with both primary names on one server, as the tests host it.
     void find(const std::string& primaryBase, const std::string& mirrorBase) {
-        findMyAddress(fields, network_, pages_, endpointsFor(primaryBase, primaryBase, mirrorBase));
+        findMyAddress(fields, network_, pages_, ipServiceEndpoints(primaryBase, primaryBase, mirrorBase));
     }
 
     LoopbackHttpServer primary;
@@ -86,7 +89,7 @@ TEST_F(FindCommandTest, WithNothingListeningOnThePrimaryBothAnswersComeFromTheMi
 TEST_F(FindCommandTest, EachQueryChoosesItsServerByItself) {
     answer(mirror, "203.0.113.9", "espejo.example");
     primary.serve("/ip/HostName.php", {.body = "primario.example"});
-    const auto endpoints = endpointsFor(closedBase(), primary.address(), mirror.address());
+    const auto endpoints = ipServiceEndpoints(closedBase(), primary.address(), mirror.address());
     findMyAddress(fields, network_, pages_, endpoints);
     EXPECT_EQ(fields.ip, "203.0.113.9");
     EXPECT_EQ(fields.hostName, "primario.example");
@@ -138,7 +141,7 @@ TEST_F(FindCommandTest, TheHostNameWrittenSecondIsTheOneThatStays) {
     // address write stays.
     primary.serve("/ip/HostName.php", {.body = "otro"});
     findMyAddress(fields, network_, pages_,
-                  endpointsFor(primary.address(), closedBase(), closedBase()));
+                  ipServiceEndpoints(primary.address(), closedBase(), closedBase()));
     EXPECT_EQ(fields.hostName, kPrompt);
 }
 
@@ -151,10 +154,13 @@ TEST_F(FindCommandTest, RepliesAreTrimmedOfBlanksAndHtmlPagesShowSinServidor) {
     const Row rows[] = {
         {"198.51.100.1", "198.51.100.1"},
         {"   198.51.100.1  ", "198.51.100.1"},
-        {"198.51.100.1\n", "198.51.100.1\n"},         // a line break is not a blank
-        {"198.51.100.1\r\n  ", "198.51.100.1\r\n"},
-        {"\t198.51.100.1", "\t198.51.100.1"},         // nor is a tab
-        {"uno\ndos\ntres", "uno\ndos\ntres"},
+        {"198.51.100.1\n", "198.51.100.1"},           // the line end a service puts after its answer
+        {"198.51.100.1\r\n  ", "198.51.100.1"},
+        {"198.51.100.1 \n\n", "198.51.100.1"},
+        {"\n", ""},
+        {"\t198.51.100.1", "\t198.51.100.1"},         // a tab is not a blank
+        {"\n198.51.100.1", "\n198.51.100.1"},         // nor is a line break in front
+        {"uno\ndos\ntres\n", "uno\ndos\ntres"},
         {"     ", ""},
         {"", ""},
         {"<html><body>portal</body></html>", "Sin Servidor"},
@@ -165,6 +171,7 @@ TEST_F(FindCommandTest, RepliesAreTrimmedOfBlanksAndHtmlPagesShowSinServidor) {
         {"<!doctype html>", "<!doctype html>"},
         {"<html", "<html"},                           // shorter than the mark
         {"\n<html>", "\n<html>"},
+        {"<html>\r\n", "Sin Servidor"},
         {"no es una dirección", "no es una dirección"},
     };
     for (const Row& row : rows) {
@@ -209,14 +216,166 @@ TEST_F(FindCommandTest, TheIpServiceAnswersTheCallersAddressAndHostName) {
     EXPECT_TRUE(boxes.shown.empty());
 }
 
-TEST(ServiceEndpoints, TheProgramAsksItsOwnHostsOnTheTwoPaths) {
-    const ServiceEndpoints& endpoints = serviceEndpoints();
-    const std::string mirrorBase = endpoints.mirrorAddress.substr(0, endpoints.mirrorAddress.size() - 3);
-    EXPECT_TRUE(endpoints.primaryAddress.starts_with("http")) << endpoints.primaryAddress;
-    EXPECT_TRUE(endpoints.primaryAddress.ends_with("/ip/")) << endpoints.primaryAddress;
-    EXPECT_TRUE(endpoints.primaryHostName.ends_with("/ip/HostName.php")) << endpoints.primaryHostName;
-    EXPECT_EQ(endpoints.mirrorAddress, mirrorBase + "ip/");
-    EXPECT_EQ(endpoints.mirrorHostName, mirrorBase + "ip/HostName.php");
+// The host-name mirror left empty: the program's own reverse lookup of the
+// address this run wrote, used only when the host-name primary cannot be reached.
+TEST_F(FindCommandTest, AnEmptyHostNameMirrorLooksUpTheNameOfTheAddressJustFound) {
+    struct Row {
+        const char* addressReply;  // nullptr: no address server at all
+        std::string hostName;
+        bool reverseLookup;
+    };
+    const Row rows[] = {
+        {"127.0.0.1\n", "localhost", true},
+        {"192.0.2.1", "192.0.2.1", true},  // no name: the address itself, as a host-name service answers
+        {"", kPrompt, false},               // nothing found, nothing to look up
+        {"<html>", kPrompt, false},
+        {"no es una dirección", kPrompt, false},
+        {nullptr, "antes", false},
+    };
+    for (const Row& row : rows) {
+        log.clear();
+        fields.hostName = "antes";
+        if (row.addressReply) primary.serve("/ip/", {.body = row.addressReply});
+        const std::string addressServer = row.addressReply ? primary.address() : closedBase();
+        ServiceEndpoints endpoints = ipServiceEndpoints(addressServer, closedBase(), closedBase());
+        endpoints.mirrorHostName = "";
+        findMyAddress(fields, network_, pages_, endpoints);
+        const std::string shown = row.addressReply ? row.addressReply : "(none)";
+        EXPECT_EQ(fields.hostName, row.hostName) << shown;
+        const bool looked =
+            std::any_of(log.begin(), log.end(), [](const std::string& e) { return e.starts_with("reverse "); });
+        EXPECT_EQ(looked, row.reverseLookup) << shown;
+    }
+
+    // A reachable host-name primary leaves the reverse lookup alone.
+    log.clear();
+    answer(primary, "127.0.0.1", "primario.example");
+    ServiceEndpoints endpoints = ipServiceEndpoints(primary.address(), primary.address(), closedBase());
+    endpoints.mirrorHostName = "";
+    findMyAddress(fields, network_, pages_, endpoints);
+    EXPECT_EQ(fields.hostName, "primario.example");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "reverse 127.0.0.1"), 0);
+}
+
+// The command's own limit, shorter than a download's: a server dripping its
+// reply takes the whole time, and what is left of the command fails at once
+// without contacting anyone.
+TEST(FindCommandTime, ADrippingServerUsesUpTheCommandsTimeAndTheRestIsNotAsked) {
+    LoopbackHttpServer primary;
+    LoopbackHttpServer mirror;
+    primary.serve("/ip/", {.body = "198.51.100.1\n", .dripEvery = std::chrono::seconds(1)});
+    primary.serve("/ip/HostName.php", {.body = "primario.example"});
+    mirror.serve("/ip/HostName.php", {.body = "espejo.example"});
+    testing::MessageBoxRecorder boxes;
+    testing::ScratchFolder scratch;
+    EventLog log;
+    testing::RecordingWindow window(log);
+    platform::CurlNetwork network({.connect = std::chrono::seconds(2),
+                                   .download = std::chrono::seconds(60),
+                                   .command = std::chrono::seconds(3),
+                                   .maxReplyBytes = 4096});
+    PageFetch pages(window, network, scratch.path());
+    testing::PlainFields fields;
+    fields.ip = "10.0.0.1";
+    findMyAddress(fields, network, pages, ipServiceEndpoints(primary.address(), primary.address(), mirror.address()));
+    EXPECT_EQ(boxes.shown, std::vector<Shown>{kOfflineBox});
+    EXPECT_EQ(fields.ip, "");
+    EXPECT_EQ(fields.hostName, kPrompt) << "neither host-name server was asked";
+    EXPECT_EQ(primary.requests("/ip/HostName.php"), 0);
+    EXPECT_EQ(mirror.connections(), 0);
+    EXPECT_TRUE(scratch.isEmpty());
+
+    // The next command has its full time again.
+    primary.serve("/ip/", {.body = "198.51.100.1\n"});
+    findMyAddress(fields, network, pages, ipServiceEndpoints(primary.address(), primary.address(), mirror.address()));
+    EXPECT_EQ(fields.ip, "198.51.100.1");
+    EXPECT_EQ(fields.hostName, "primario.example");
+}
+
+// A user who takes a while to close each message box.
+class SlowReader final : public platform::MessageBoxes {
+public:
+    SlowReader() : previous_(platform::replaceMessageBoxes(this)) {}
+    ~SlowReader() override { platform::replaceMessageBoxes(previous_); }
+    void show(const std::string&, unsigned, const std::string&) override {
+        ++shown;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    }
+    int shown = 0;
+
+private:
+    platform::MessageBoxes* previous_;
+};
+
+TEST(FindCommandTime, TimeSpentOnAMessageBoxIsNotNetworkTime) {
+    LoopbackHttpServer primary;
+    primary.serve("/ip/", {.status = 500, .body = "fallo"});
+    primary.serve("/ip/HostName.php", {.body = "primario.example"});
+    SlowReader reader;
+    testing::ScratchFolder scratch;
+    EventLog log;
+    testing::RecordingWindow window(log);
+    platform::CurlNetwork network({.connect = std::chrono::seconds(2),
+                                   .download = std::chrono::seconds(2),
+                                   .command = std::chrono::seconds(1),
+                                   .maxReplyBytes = 4096});
+    PageFetch pages(window, network, scratch.path());
+    testing::PlainFields fields;
+    findMyAddress(fields, network, pages, ipServiceEndpoints(primary.address(), primary.address(), primary.address()));
+    EXPECT_EQ(reader.shown, 1);
+    EXPECT_EQ(fields.ip, "");
+    EXPECT_EQ(fields.hostName, "primario.example") << "the host name was still asked after the box";
+}
+
+class MapSettings final : public platform::Settings {
+public:
+    std::optional<std::string> text(const std::string& key) const override {
+        const auto found = values.find(key);
+        return found == values.end() ? std::nullopt : std::optional<std::string>(found->second);
+    }
+    std::map<std::string, std::string> values;
+};
+
+TEST(ServiceEndpoints, BuiltInArePublicPlainTextServicesWithTheReverseLookupAsHostNameMirror) {
+    const ServiceEndpoints& endpoints = builtInEndpoints();
+    EXPECT_EQ(endpoints.primaryAddress, "https://api.ipify.org");
+    EXPECT_EQ(endpoints.mirrorAddress, "https://ipv4.icanhazip.com");
+    EXPECT_EQ(endpoints.primaryHostName, "https://ipinfo.io/hostname");
+    EXPECT_EQ(endpoints.mirrorHostName, "");
+    EXPECT_EQ(endpointsFrom(MapSettings()).primaryAddress, endpoints.primaryAddress);
+}
+
+TEST(ServiceEndpoints, ASettingReplacesItsEndpointOnlyWhenItIsAWebAddress) {
+    struct Row {
+        std::string value;
+        bool taken;
+    };
+    const Row rows[] = {
+        {"http://127.0.0.1:8080/ip/", true},
+        {"https://ip.example.org/ip/HostName.php", true},
+        {"HTTPS://ip.example.org", true},
+        {"http://[::1]:8080/", true},
+        {"", false},
+        {"ip.example.org", false},
+        {"ftp://ip.example.org/", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"http://", false},
+        {"http:///ip/", false},
+        {"https://ip.example.org/a b", false},
+        {"https://ip.example.org/\n", false},
+        {" https://ip.example.org", false},
+        {"https://" + std::string(3000, 'a'), false},
+    };
+    for (const Row& row : rows) {
+        MapSettings settings;
+        settings.values[kPrimaryAddressKey] = row.value;
+        settings.values[kMirrorHostNameKey] = row.value;
+        const ServiceEndpoints endpoints = endpointsFrom(settings);
+        EXPECT_EQ(endpoints.primaryAddress, row.taken ? row.value : builtInEndpoints().primaryAddress) << row.value;
+        EXPECT_EQ(endpoints.mirrorHostName, row.taken ? row.value : "") << row.value;
+        EXPECT_EQ(endpoints.mirrorAddress, builtInEndpoints().mirrorAddress) << "other keys untouched";
+    }
 }
 
 }  // namespace

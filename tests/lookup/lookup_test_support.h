@@ -22,6 +22,7 @@ inline const MessageBoxRecorder::Shown kOfflineBox{"Servidor fuera de línea", 0
 inline constexpr platform::NetworkLimits kShortLimits{
     .connect = std::chrono::milliseconds(2000),
     .download = std::chrono::milliseconds(300),
+    .command = std::chrono::seconds(60),
     .maxReplyBytes = 4096,
 };
 
@@ -57,19 +58,28 @@ private:
 };
 
 // The real network, with every call written into the log first; a test may
-// also act on the file once the real download has written it.
+// also act on the file once the real download has written it. This machine's
+// resolver is asked only about 127.0.0.1 (no test leaves the loopback): any
+// other address gets what the real lookup gives for an address without a name,
+// the address itself.
 class LoggingNetwork final : public platform::Network {
 public:
     LoggingNetwork(platform::Network& real, EventLog& log) : real_(real), log_(log) {}
+    void beginCommand() override { real_.beginCommand(); }
+    void endCommand() override { real_.endCommand(); }
     bool canConnect(const std::string& address) override {
         log_.push_back("probe " + address);
         return real_.canConnect(address);
     }
-    bool downloadToFile(const std::string& address, const std::filesystem::path& file) override {
+    platform::DownloadResult downloadToFile(const std::string& address, const std::filesystem::path& file) override {
         log_.push_back("download " + address);
-        const bool done = real_.downloadToFile(address, file);
+        const platform::DownloadResult done = real_.downloadToFile(address, file);
         if (afterDownload) afterDownload(file);
         return done;
+    }
+    std::string hostNameOf(const std::string& address) override {
+        log_.push_back("reverse " + address);
+        return address == "127.0.0.1" ? real_.hostNameOf(address) : address;
     }
     std::function<void(const std::filesystem::path&)> afterDownload;
 

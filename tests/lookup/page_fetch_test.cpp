@@ -1,8 +1,11 @@
 #include "lookup/page_fetch.h"
 
 #include <gtest/gtest.h>
+#include <sys/fsuid.h>
+#include <unistd.h>
 
 #include "lookup_test_support.h"
+#include "support/file_size_limit.h"
 #include "support/loopback_http_server.h"
 #include "support/message_box_recorder.h"
 
@@ -66,12 +69,76 @@ TEST_F(PageFetchTest, NothingListeningIsReportedLikeAnyFailedDownload) {
     EXPECT_EQ(log.back(), "default");
 }
 
-TEST_F(PageFetchTest, AFolderThatCannotHoldTheFileIsAFailedDownload) {
+// For as long as it lives, file permissions are checked on this thread as for
+// an ordinary user, so a read-only folder is read-only to a test run as root.
+class OrdinaryFileUser {
+public:
+    OrdinaryFileUser()
+        : root_(::geteuid() == 0),
+          previousUser_(root_ ? ::setfsuid(kNobody) : -1),
+          previousGroup_(root_ ? ::setfsgid(kNobody) : -1) {}
+    ~OrdinaryFileUser() {
+        if (!root_) return;
+        ::setfsgid(static_cast<gid_t>(previousGroup_));
+        ::setfsuid(static_cast<uid_t>(previousUser_));
+    }
+
+private:
+    static constexpr unsigned kNobody = 65534;
+    bool root_;
+    int previousUser_;
+    int previousGroup_;
+};
+
+// The temporary file cannot be created, or cannot be written: the message
+// blames this computer, with the system's reason, never the server.
+TEST_F(PageFetchTest, ATemporaryFileThatCannotBeCreatedOrWrittenIsNamedAsALocalFault) {
     server.serve("/ip/", {.body = "203.0.113.7"});
-    PageFetch nowhere(window_, network_, scratch.path() / "absent");
-    EXPECT_EQ(nowhere.GetPage(server.address("/ip/")), "");
-    EXPECT_EQ(boxes.shown, std::vector<Shown>{kOfflineBox});
-    EXPECT_EQ(log, (EventLog{"busy", "yield", "default"}));
+    using std::filesystem::perms;
+    const perms readAndPass = perms::owner_read | perms::owner_exec | perms::others_read | perms::others_exec;
+    // An ordinary user may pass through the scratch folder to the two below.
+    std::filesystem::permissions(scratch.path(), perms::others_read | perms::others_exec,
+                                 std::filesystem::perm_options::add);
+    const std::filesystem::path readOnly = scratch.path() / "solo-lectura";
+    std::filesystem::create_directory(readOnly);
+    std::filesystem::permissions(readOnly, readAndPass);
+    const std::filesystem::path missing = scratch.path() / "no-existe";
+    struct Row {
+        std::filesystem::path folder;
+        int number;
+    };
+    for (const Row& row : {Row{readOnly, EACCES}, Row{missing, ENOENT}}) {
+        boxes.shown.clear();
+        log.clear();
+        PageFetch local(window_, network_, row.folder);
+        {
+            const OrdinaryFileUser user;
+            EXPECT_EQ(local.GetPage(server.address("/ip/")), "");
+        }
+        const Shown expected{"Descripción: No se pudo crear el archivo temporal en " + row.folder.string() + ": " +
+                                 (row.number == EACCES ? "Permiso denegado" : "No se encontró el archivo"),
+                             0x10, "Error # " + std::to_string(row.number)};
+        EXPECT_EQ(boxes.shown, std::vector<Shown>{expected});
+        EXPECT_EQ(log, (EventLog{"busy", "yield", "default"})) << "no download without a file";
+        EXPECT_EQ(server.requests(), 0);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(readOnly));
+    EXPECT_FALSE(std::filesystem::exists(missing));
+    std::filesystem::remove(readOnly);
+
+    // A file that cannot grow (as on a full disk): the write fails, the file goes.
+    boxes.shown.clear();
+    {
+        const testing::FileSizeLimit tiny(4);
+        EXPECT_EQ(fetch("/ip/"), "");
+    }
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.shown[0].text.starts_with("Descripción: No se pudo escribir el archivo temporal " +
+                                                scratch.path().string()))
+        << boxes.shown[0].text;
+    EXPECT_TRUE(boxes.shown[0].text.ends_with(": Archivo demasiado grande")) << boxes.shown[0].text;
+    EXPECT_EQ(boxes.shown[0].title, "Error # " + std::to_string(EFBIG));
+    EXPECT_TRUE(scratch.isEmpty());
 }
 
 TEST_F(PageFetchTest, AFileThatCannotBeReadShowsTheErrorPairAndIsNotLeftBehind) {

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <set>
 
+#include "support/file_size_limit.h"
 #include "support/loopback_http_server.h"
+#include "platform/reverse_lookup.h"
 #include "platform/temporary_file.h"
 
 namespace miravel::platform {
@@ -19,6 +22,7 @@ using testing::LoopbackHttpServer;
 constexpr NetworkLimits kTestLimits{
     .connect = std::chrono::milliseconds(2000),
     .download = std::chrono::milliseconds(300),
+    .command = std::chrono::seconds(60),
     .maxReplyBytes = 64,
 };
 
@@ -71,9 +75,12 @@ TEST(CurlNetwork, DownloadWritesTheReplyBytesAndFailsOnBadOutcomes) {
         {"/unknown", false, {}},
     };
     for (const Row& row : rows) {
-        auto file = TemporaryFile::create(TemporaryFile::userFolder());
+        std::error_code error;
+        auto file = TemporaryFile::create(TemporaryFile::userFolder(), error);
         ASSERT_TRUE(file);
-        EXPECT_EQ(network.downloadToFile(server.address(row.path), file->path()), row.succeeds) << row.path;
+        const DownloadResult result = network.downloadToFile(server.address(row.path), file->path());
+        EXPECT_EQ(result.succeeded, row.succeeds) << row.path;
+        EXPECT_EQ(result.fileError, 0) << "the server's fault, not the file's: " << row.path;
         if (row.succeeds) {
             EXPECT_EQ(contentOf(file->path()), row.content) << row.path;
         }
@@ -84,24 +91,28 @@ TEST(CurlNetwork, DownloadNeverCreatesAFileNorFollowsALink) {
     LoopbackHttpServer server;
     server.serve("/ok", {.body = "planted?"});
     CurlNetwork network(kTestLimits);
-    auto folder = TemporaryFile::create(TemporaryFile::userFolder());
+    std::error_code error;
+    auto folder = TemporaryFile::create(TemporaryFile::userFolder(), error);
     ASSERT_TRUE(folder);
     const std::filesystem::path absent = folder->path().string() + ".absent";
-    EXPECT_FALSE(network.downloadToFile(server.address("/ok"), absent));
+    EXPECT_EQ(network.downloadToFile(server.address("/ok"), absent).fileError, ENOENT);
     EXPECT_FALSE(std::filesystem::exists(absent));
 
     const std::filesystem::path link = folder->path().string() + ".link";
     std::filesystem::create_symlink(folder->path(), link);
-    EXPECT_FALSE(network.downloadToFile(server.address("/ok"), link));
+    EXPECT_EQ(network.downloadToFile(server.address("/ok"), link).fileError, ELOOP);
     EXPECT_EQ(contentOf(folder->path()), "");
     std::filesystem::remove(link);
+    EXPECT_EQ(server.requests(), 0) << "no request without a file to write";
 }
 
 TEST(TemporaryFile, IsPrivateUniqueAndRemovedAtTheEndOfItsScope) {
     std::set<std::filesystem::path> seen;
     for (int i = 0; i < 3; ++i) {
-        auto file = TemporaryFile::create(TemporaryFile::userFolder());
+        std::error_code error;
+        auto file = TemporaryFile::create(TemporaryFile::userFolder(), error);
         ASSERT_TRUE(file);
+        EXPECT_FALSE(error);
         const std::filesystem::path path = file->path();
         struct stat status{};
         ASSERT_EQ(::stat(path.c_str(), &status), 0);
@@ -110,7 +121,71 @@ TEST(TemporaryFile, IsPrivateUniqueAndRemovedAtTheEndOfItsScope) {
         file.reset();
         EXPECT_FALSE(std::filesystem::exists(path));
     }
-    EXPECT_FALSE(TemporaryFile::create("/nonexistent-folder-for-miravel"));
+    std::error_code error;
+    EXPECT_FALSE(TemporaryFile::create("/nonexistent-folder-for-miravel", error));
+    EXPECT_EQ(error.value(), ENOENT);
+}
+
+// A command's calls share one budget of network time: a silent server spends
+// it, the calls after that fail at once without a connection, a command begun
+// inside another shares its budget, and the next command starts afresh.
+TEST(CurlNetwork, EveryCallOfACommandDrawsOnOneBudgetOfNetworkTime) {
+    LoopbackHttpServer server;
+    server.serve("/ip/", {.body = "203.0.113.7"});
+    server.neverAnswer("/silent");
+    NetworkLimits limits = kTestLimits;
+    limits.download = std::chrono::seconds(60);
+    limits.command = std::chrono::milliseconds(300);
+    CurlNetwork network(limits);
+    std::error_code error;
+    auto file = TemporaryFile::create(TemporaryFile::userFolder(), error);
+    ASSERT_TRUE(file);
+
+    network.beginCommand();
+    EXPECT_FALSE(network.downloadToFile(server.address("/silent"), file->path()).succeeded)
+        << "cut off by the command's time, well before the download's own limit";
+    EXPECT_EQ(server.connections(), 1);
+    network.beginCommand();
+    EXPECT_FALSE(network.canConnect(server.address("/ip/")));
+    EXPECT_FALSE(network.downloadToFile(server.address("/ip/"), file->path()).succeeded);
+    EXPECT_EQ(network.hostNameOf("127.0.0.1"), "127.0.0.1") << "no time left to ask the resolver";
+    network.endCommand();
+    EXPECT_FALSE(network.canConnect(server.address("/ip/"))) << "the inner command shared the outer one's time";
+    EXPECT_EQ(server.connections(), 1) << "nothing contacted once the time was spent";
+    network.endCommand();
+
+    EXPECT_TRUE(network.canConnect(server.address("/ip/"))) << "outside a command, only each call's own limit";
+    network.beginCommand();
+    EXPECT_TRUE(network.downloadToFile(server.address("/ip/"), file->path()).succeeded);
+    network.endCommand();
+    EXPECT_EQ(contentOf(file->path()), "203.0.113.7");
+}
+
+TEST(CurlNetwork, HostNameOfAnAddressComesFromTheSystemsResolver) {
+    CurlNetwork network(kTestLimits);
+    EXPECT_EQ(network.hostNameOf("127.0.0.1"), "localhost");
+    // Not an address: nothing is asked, the text comes back as it was.
+    for (const std::string text : {"", "localhost", "127.0.0.1.5", "::1", "127.0.0.1 ", "1.2.3.4\n"}) {
+        EXPECT_EQ(network.hostNameOf(text), text) << text;
+    }
+    EXPECT_EQ(reverseLookup("127.0.0.1", std::chrono::milliseconds::zero()), std::nullopt);
+}
+
+// A file that cannot grow (as on a full disk): the system's reason comes back.
+TEST(CurlNetwork, AFileThatCannotBeWrittenGivesTheSystemsReason) {
+    LoopbackHttpServer server;
+    server.serve("/ip/", {.body = "203.0.113.7"});
+    CurlNetwork network(kTestLimits);
+    std::error_code error;
+    auto file = TemporaryFile::create(TemporaryFile::userFolder(), error);
+    ASSERT_TRUE(file);
+    DownloadResult result;
+    {
+        const testing::FileSizeLimit tiny(4);
+        result = network.downloadToFile(server.address("/ip/"), file->path());
+    }
+    EXPECT_FALSE(result.succeeded);
+    EXPECT_EQ(result.fileError, EFBIG);
 }
 
 }  // namespace

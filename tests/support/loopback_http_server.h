@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -23,6 +24,9 @@ public:
         std::string contentType = "text/plain";
         // Sent in chunks, with no length announced in advance.
         bool chunked = false;
+        // When set, the body is sent one byte at a time, this long apart
+        // (chunked), like a server that drips its reply.
+        std::chrono::milliseconds dripEvery{0};
     };
 
     LoopbackHttpServer();
