@@ -343,13 +343,13 @@ private:
 class DrippingDownloadWatcher final : public platform::Network {
 public:
     DrippingDownloadWatcher(calculator::frmMain& window, Journal& journal, platform::NetworkLimits limits)
-        : window_(window), journal_(journal), real_(limits), paints_(*window.lblIp()) {
+        : window_(window), journal_(journal), real_(limits), paints_(*window.findChild<QLabel*>("lblIp")) {
         // The input devices Qt makes on first use belong to the window thread.
         QInputDevice::primaryKeyboard();
         QPointingDevice::primaryPointingDevice();
-        const QPoint centre = window.cmdCalcular()->rect().center();
-        clickAt_ = window.cmdCalcular()->mapTo(&window, centre);
-        clickAtOnScreen_ = window.cmdCalcular()->mapToGlobal(centre);
+        const QPoint centre = window.findChild<QPushButton*>("cmdCalcular")->rect().center();
+        clickAt_ = window.findChild<QPushButton*>("cmdCalcular")->mapTo(&window, centre);
+        clickAtOnScreen_ = window.findChild<QPushButton*>("cmdCalcular")->mapToGlobal(centre);
     }
     void beginCommand() override { real_.beginCommand(); }
     void endCommand() override { real_.endCommand(); }
@@ -430,7 +430,7 @@ TEST_F(MainWindowFind, WhileAServerDripsTheWindowRepaintsAndHoldsInputUntilTheCo
     installFindCommand(window, watcher, ipServiceEndpoints(primary.address(), primary.address(), mirror.address()),
                        scratch.path());
     const KeyNoter keys(*window.txtIp(), journal);
-    QObject::connect(window.cmdCalcular(), &QPushButton::clicked, [&] { journal.note("click Calcular"); });
+    QObject::connect(window.findChild<QPushButton*>("cmdCalcular"), &QPushButton::clicked, [&] { journal.note("click Calcular"); });
     ASSERT_EQ(QApplication::focusWidget(), window.txtIp());
 
     window.cmdBuscar_Click();
@@ -444,7 +444,7 @@ TEST_F(MainWindowFind, WhileAServerDripsTheWindowRepaintsAndHoldsInputUntilTheCo
     EXPECT_EQ(journal.entries(), expected);
     EXPECT_EQ(boxes.shown, std::vector<Shown>{kOfflineBox}) << "the command's limit cut the dripping download";
     EXPECT_EQ(text(window.txtIp()), "198.51.100.15") << "the key came after the address";
-    EXPECT_EQ(text(window.txtDec()), "3325256719") << "the click calculated the address with the key";
+    EXPECT_EQ(text(window.findChild<QLineEdit*>("txtDec")), "3325256719") << "the click calculated the address with the key";
     EXPECT_EQ(mirror.connections(), 0);
     EXPECT_TRUE(pointerIsDefault());
     EXPECT_TRUE(scratch.isEmpty());
