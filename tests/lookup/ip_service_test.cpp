@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "ip_service_test_client.h"
@@ -146,6 +148,7 @@ public:
         while (*entered_ < count) std::this_thread::yield();
     }
     void release() { released_.set_value(); }
+    int entered() const { return *entered_; }
 
 private:
     std::promise<void> released_;
@@ -170,30 +173,61 @@ TEST(IpService, ASlowReverseLookupHoldsUpOnlyItsOwnRequest) {
     EXPECT_EQ(hostName->body, "tarde.example");
 }
 
-TEST(IpService, StopsWhileReverseLookupsHangAndLookupsBeyondTheQueueGetTheAddress) {
+TEST(IpService, StopsWhileAReverseLookupHangs) {
     HeldLookup names;
-    Options options = onFreePort();
-    options.limits.lookupThreads = 1;
-    options.limits.maxWaitingLookups = 1;
-    RunningService service(options, names.lookup());
+    RunningService service(onFreePort(), names.lookup());
     Connection inLookup(service.port());
     ASSERT_TRUE(inLookup.send(request("/ip/HostName.php")));
     names.waitUntilEntered(1);
-    Connection queued(service.port());
-    ASSERT_TRUE(queued.send(request("/ip/HostName.php")));
-    // The queue is full once the second waits: the third gets the address.
-    const auto beyond = get(service.port(), "/ip/HostName.php");
-    ASSERT_TRUE(beyond);
-    EXPECT_EQ(beyond->body, "127.0.0.1");
     service.stop();
-    // The waiting requests were answered with the address or closed; none hangs.
-    for (Connection* connection : {&inLookup, &queued}) {
-        const auto reply = connection->readReply();
-        if (reply) {
-            EXPECT_EQ(reply->body, "127.0.0.1");
-        }
+    // The waiting request was answered with the address or closed: it does not hang.
+    if (const auto reply = inLookup.readReply()) {
+        EXPECT_EQ(reply->body, "127.0.0.1");
     }
+    EXPECT_FALSE(get(service.port(), "/ip/"));
     names.release();
+}
+
+TEST(NameLookups, AFullQueueRefusesAndAStaleLookupAnswersNothing) {
+    HeldLookup names;
+    std::mutex mutex;
+    std::vector<std::string> answers;
+    std::atomic<int> done{0};
+    const auto record = [&](std::string name) {
+        std::lock_guard lock(mutex);
+        answers.push_back(std::move(name));
+        ++done;
+    };
+    // A clock of the test's: time passes only when the test says so.
+    auto now = std::make_shared<std::atomic<std::chrono::steady_clock::time_point>>();
+    {
+        NameLookups lookups(names.lookup(), 1, 1, std::chrono::seconds(2), [now] { return now->load(); });
+        ASSERT_TRUE(lookups.submit("192.0.2.1", record));
+        names.waitUntilEntered(1);
+        EXPECT_TRUE(lookups.submit("192.0.2.2", record));
+        EXPECT_FALSE(lookups.submit("192.0.2.3", record));
+        now->store(now->load() + std::chrono::seconds(3));
+        names.release();
+        while (done < 2) std::this_thread::yield();
+        EXPECT_EQ(answers, (std::vector<std::string>{"tarde.example", ""}));
+    }
+    // Only the first reached the name server.
+    EXPECT_EQ(names.entered(), 1);
+}
+
+TEST(NameLookups, StoppedLookupsDropWhatWaitsAndTakeNoMore) {
+    HeldLookup names;
+    std::atomic<int> done{0};
+    NameLookups lookups(names.lookup(), 1, 10);
+    ASSERT_TRUE(lookups.submit("192.0.2.1", [&](std::string) { ++done; }));
+    names.waitUntilEntered(1);
+    ASSERT_TRUE(lookups.submit("192.0.2.2", [&](std::string) { ++done; }));
+    lookups.stop();  // returns although a lookup hangs
+    EXPECT_FALSE(lookups.submit("192.0.2.3", [&](std::string) { ++done; }));
+    names.release();
+    // The hanging lookup still reports; the dropped one never does.
+    while (done < 1) std::this_thread::yield();
+    EXPECT_EQ(done, 1);
 }
 
 TEST(IpService, ForwardedForCountsOnlyWhenTrustedAndThenItsNearestValidAddress) {

@@ -25,6 +25,7 @@ struct NameLookups::Shared {
     ReverseLookup lookup;
     std::size_t maxWaiting;
     std::chrono::milliseconds maxQueueWait;
+    Clock clock;
     std::mutex mutex;
     std::condition_variable work;
     std::condition_variable threadEnded;
@@ -44,7 +45,7 @@ struct NameLookups::Shared {
             }
             // A lookup that waited too long answers nothing rather than make
             // the queue behind it wait longer still.
-            const bool stale = std::chrono::steady_clock::now() - job.queuedAt > maxQueueWait;
+            const bool stale = clock() - job.queuedAt > maxQueueWait;
             job.done(stale ? std::string() : lookup(job.address));
         }
         std::lock_guard lock(mutex);
@@ -54,11 +55,12 @@ struct NameLookups::Shared {
 };
 
 NameLookups::NameLookups(ReverseLookup lookup, unsigned threads, std::size_t maxWaiting,
-                         std::chrono::milliseconds maxQueueWait)
+                         std::chrono::milliseconds maxQueueWait, Clock clock)
     : shared_(std::make_shared<Shared>()) {
     shared_->lookup = std::move(lookup);
     shared_->maxWaiting = maxWaiting;
     shared_->maxQueueWait = maxQueueWait;
+    shared_->clock = std::move(clock);
     shared_->runningThreads = threads;
     for (unsigned i = 0; i < threads; ++i) std::thread([shared = shared_] { shared->run(); }).detach();
 }
@@ -69,7 +71,7 @@ bool NameLookups::submit(std::string address, Done done) {
     {
         std::lock_guard lock(shared_->mutex);
         if (shared_->stopping || shared_->waiting.size() >= shared_->maxWaiting) return false;
-        shared_->waiting.push_back({std::move(address), std::move(done), std::chrono::steady_clock::now()});
+        shared_->waiting.push_back({std::move(address), std::move(done), shared_->clock()});
     }
     shared_->work.notify_one();
     return true;

@@ -19,9 +19,11 @@ public:
     // Called on a lookup thread with the name, or "" when there is none or
     // the lookup waited longer than maxQueueWait for a free thread.
     using Done = std::function<void(std::string name)>;
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
     NameLookups(ReverseLookup lookup, unsigned threads, std::size_t maxWaiting,
-                std::chrono::milliseconds maxQueueWait = std::chrono::seconds(2));
+                std::chrono::milliseconds maxQueueWait = std::chrono::seconds(2),
+                Clock clock = std::chrono::steady_clock::now);
     // Stops; lookups still waiting are dropped without their Done.
     ~NameLookups();
     NameLookups(const NameLookups&) = delete;
