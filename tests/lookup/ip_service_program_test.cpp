@@ -93,7 +93,9 @@ private:
     std::optional<int> exitStatus_;
 };
 
-bool exitedCleanly(const std::optional<int>& status) { return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0; }
+bool exitedCleanly(const std::optional<int>& status) {
+    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+}
 
 TEST(IpServiceProgram, ServesOnTheGivenPortAndStopsCleanlyOnSigterm) {
     ServiceProcess service;

@@ -85,7 +85,8 @@ TEST(IpService, RequestsOutsideTheTwoAnswersAndOversizedOnesAreRefused) {
         {"a query string", request("/ip/?x=1"), 200},
         {"POST without a body", "POST /ip/ HTTP/1.1\r\nHost: h\r\n\r\n", 405},
         {"a body", "GET /ip/ HTTP/1.1\r\nHost: h\r\nContent-Length: 5\r\n\r\nhola!", 413},
-        {"a chunked body", "POST /ip/ HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhola!\r\n0\r\n\r\n", 413},
+        {"a chunked body",
+         "POST /ip/ HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhola!\r\n0\r\n\r\n", 413},
         {"a head just under 8 KiB", request("/ip/", "X-Relleno: " + std::string(7900, 'x') + "\r\n"), 200},
         {"a head just over 8 KiB", request("/ip/", "X-Relleno: " + std::string(8200, 'x') + "\r\n"), 431},
         {"many small header fields", request("/ip/", [] {

@@ -151,7 +151,9 @@ MHD_Result measureHeader(void* cls, MHD_ValueKind kind, const char* key, const c
     auto& head = *static_cast<HeadMeasure*>(cls);
     const std::size_t valueLength = value ? std::strlen(value) : 0;
     head.bytes += std::strlen(key) + valueLength + 4;  // "key: value\r\n", or "key=value&"
-    if (kind == MHD_HEADER_KIND && value && strcasecmp(key, "X-Forwarded-For") == 0) head.forwardedFor.emplace_back(value);
+    if (kind == MHD_HEADER_KIND && value && strcasecmp(key, "X-Forwarded-For") == 0) {
+        head.forwardedFor.emplace_back(value);
+    }
     return MHD_YES;
 }
 
@@ -358,7 +360,9 @@ private:
             const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
             request->answer = callerAddress(peerAddress(info ? info->client_addr : nullptr), head.forwardedFor,
                                             options_.trustForwardedFor);
-            if (forHostName) request->pending = std::make_shared<PendingName>(PendingName{connection, request->answer, {}});
+            if (forHostName) {
+                request->pending = std::make_shared<PendingName>(PendingName{connection, request->answer, {}});
+            }
         }
         return MHD_YES;
     }
