@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -289,6 +290,34 @@ TEST(IpService, ListensWhereItIsToldAndStopsEvenBeforeServing) {
 
     taken.stop();
     EXPECT_TRUE(taken.serve());  // returns at once
+}
+
+TEST(IpService, CallersThatReachItDirectlyHaveALimitOfConnectionsAndAProxyHasNone) {
+    struct Row {
+        const char* listen;
+        bool trustForwardedFor;
+        bool limited;
+    };
+    const Row rows[] = {
+        {"0.0.0.0", false, true},
+        {"0.0.0.0", true, false},  // behind a proxy, every caller is the proxy
+        {"127.0.0.1", false, false},
+    };
+    for (const Row& row : rows) {
+        Options options{.listenAddress = row.listen, .port = 0, .trustForwardedFor = row.trustForwardedFor};
+        options.limits.maxConnectionsPerCaller = 3;
+        RunningService service(options, knownNames);
+        // Each answered, so each is surely counted before the next opens.
+        std::vector<std::unique_ptr<Connection>> open;
+        for (int i = 0; i < 3; ++i) {
+            open.push_back(std::make_unique<Connection>(service.port()));
+            open.back()->send(request("/ip/"));
+            ASSERT_TRUE(open.back()->readReply()) << row.listen;
+        }
+        Connection fourth(service.port());
+        fourth.send(request("/ip/"));
+        EXPECT_EQ(fourth.readReply().has_value(), !row.limited) << row.listen << " " << row.trustForwardedFor;
+    }
 }
 
 TEST(IpService, ReverseLookupNamesOrGivesNothing) {

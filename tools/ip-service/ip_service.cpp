@@ -223,6 +223,14 @@ struct RequestState {
     bool suspended = false;
 };
 
+bool isLoopback(const sockaddr_storage& address) {
+    if (address.ss_family == AF_INET) {
+        return (ntohl(reinterpret_cast<const sockaddr_in&>(address).sin_addr.s_addr) >> 24) == 127;
+    }
+    const in6_addr& v6 = reinterpret_cast<const sockaddr_in6&>(address).sin6_addr;
+    return IN6_IS_ADDR_LOOPBACK(&v6) || (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127);
+}
+
 // Connections beyond what the open-file limit allows would fail in accept().
 unsigned connectionsThatFit(unsigned wanted) {
     rlimit files{};
@@ -269,6 +277,7 @@ public:
         }
         if (listenSocket_ >= 0) ::close(listenSocket_);
         listenSocket_ = socket;
+        facesCallers_ = !options_.trustForwardedFor && !isLoopback(bound);
         const auto* asV6 = reinterpret_cast<const sockaddr_in6*>(&bound);
         const auto* asV4 = reinterpret_cast<const sockaddr_in*>(&bound);
         return ntohs(bound.ss_family == AF_INET6 ? asV6->sin6_port : asV4->sin_port);
@@ -281,11 +290,13 @@ public:
         // Room for the longest head allowed and for the reply: a longer head
         // is refused by libmicrohttpd itself before it takes more memory.
         const std::size_t connectionMemory = std::max<std::size_t>(2 * limits.maxHeadBytes, 4096);
+        const unsigned connectionsPerCaller = facesCallers_ ? limits.maxConnectionsPerCaller : 0;
         daemon_ = MHD_start_daemon(MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr, nullptr,
                                    &Server::onRequest, this,                                          //
                                    MHD_OPTION_LISTEN_SOCKET, listenSocket_,                           //
                                    MHD_OPTION_THREAD_POOL_SIZE, threads,                              //
                                    MHD_OPTION_CONNECTION_LIMIT, connectionsThatFit(limits.maxConnections),
+                                   MHD_OPTION_PER_IP_CONNECTION_LIMIT, connectionsPerCaller,         //
                                    MHD_OPTION_CONNECTION_TIMEOUT, limits.idleTimeoutSeconds,          //
                                    MHD_OPTION_CONNECTION_MEMORY_LIMIT, connectionMemory,              //
                                    MHD_OPTION_NOTIFY_COMPLETED, &Server::onCompleted, this,          //
@@ -389,6 +400,7 @@ private:
     NameLookups lookups_;
     std::shared_ptr<SuspendedRequests> suspended_ = std::make_shared<SuspendedRequests>();
     int listenSocket_ = -1;
+    bool facesCallers_ = false;
     MHD_Daemon* daemon_ = nullptr;
     std::atomic<bool> serving_{false};
     std::mutex mutex_;

@@ -21,6 +21,11 @@ struct Limits {
     // Open connections at most, slow and idle ones included; lowered to fit
     // the process's open-file limit.
     unsigned maxConnections = 10000;
+    // Open connections from one address, when callers reach the service
+    // directly: it listens on an address other than loopback and does not
+    // trust X-Forwarded-For. Behind a proxy every caller has the proxy's
+    // address, so there the proxy has to limit them.
+    unsigned maxConnectionsPerCaller = 64;
     // Request line and header fields together: a longer head is refused
     // (414 for a request line too long, 431 otherwise).
     std::size_t maxHeadBytes = 8 * 1024;
