@@ -1,6 +1,6 @@
 # What a user's system gets beside the programs: the desktop entry, the icon
-# in the hicolor theme, the manual pages, and the Debian package that CPack
-# builds from all of it (scripts/package).
+# in the hicolor theme, the manual pages, the lookup service's systemd unit,
+# and the Debian package that CPack builds from all of it (scripts/package).
 include_guard(GLOBAL)
 
 set(MIRAVEL_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
@@ -52,6 +52,16 @@ if(MIRAVEL_WITH_DESKTOP)
       RENAME miravel.png)
   endforeach()
 endif()
+
+# --- systemd unit of the lookup service: installed, never enabled ---
+# Its program's path is known only when installing (CPack installs under
+# /usr whatever the build's prefix), so the unit is written then.
+set(miravel_unit ${CMAKE_CURRENT_BINARY_DIR}/packaging/miravel-ip-service.service)
+install(CODE "
+  set(MIRAVEL_UNIT_BINDIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+  configure_file(\"${MIRAVEL_PACKAGING_DIR}/miravel-ip-service.service.in\" \"${miravel_unit}\" @ONLY)
+")
+install(FILES ${miravel_unit} DESTINATION lib/systemd/system)
 
 # --- Debian package ---
 set(CPACK_GENERATOR DEB)

@@ -1,8 +1,7 @@
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 
-#include <atomic>
-#include <chrono>
 #include <iostream>
 #include <thread>
 
@@ -15,6 +14,12 @@ int main(int argc, char** argv) {
         if (!error.empty()) std::cerr << error << "\n";
         (error.empty() ? std::cout : std::cerr) << miravel::ipservice::usage();
         return error.empty() ? 0 : 2;
+    }
+    // Every open connection is a file: take all that the system allows us.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
     }
     // The server's threads inherit this mask, so only the waiter below sees
     // the stop signals and can stop the server outside a signal handler.
@@ -31,17 +36,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::cout << "Escuchando en " << options->listenAddress << ":" << port << std::endl;
-    std::atomic<bool> serveEnded{false};
     std::thread waiter([&] {
         int signal = 0;
         sigwait(&stopSignals, &signal);
-        // A stop before the server is serving would be lost.
-        while (!service.isServing() && !serveEnded) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         service.stop();
     });
     const bool served = service.serve();
-    serveEnded = true;
-    if (!served) pthread_kill(waiter.native_handle(), SIGTERM);
+    if (!served) {
+        std::cerr << "No se puede servir en " << options->listenAddress << ":" << port << "\n";
+        pthread_kill(waiter.native_handle(), SIGTERM);
+    }
     waiter.join();
     return served ? 0 : 1;
 }
