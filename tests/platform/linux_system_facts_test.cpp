@@ -229,6 +229,23 @@ TEST_F(FakeComputer, MemoryStatusFromMeminfoInBytes) {
     EXPECT_EQ(status.availablePhysical, 8283352ull * 1024);
 }
 
+TEST(BootClock, WholeMillisecondsWithoutA32BitCut) {
+    struct Row {
+        std::int64_t seconds;
+        std::int64_t nanoseconds;
+        std::uint64_t milliseconds;
+    };
+    const Row rows[] = {
+        {0, 999'999, 0},
+        {2'147'483, 648'000'000, 2'147'483'648},        // 2^31 ms
+        {4'320'000, 999'999'999, 4'320'000'999},        // 50 days
+        {34'560'000, 0, 34'560'000'000},                // 400 days
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(bootClockMilliseconds(row.seconds, row.nanoseconds), row.milliseconds) << row.seconds;
+    }
+}
+
 TEST_F(FakeComputer, MouseButtonsFromTheKernelsInputDevices) {
     EXPECT_EQ(mouseButtonCount(root_), std::nullopt);
     write("/proc/bus/input/devices", "");
