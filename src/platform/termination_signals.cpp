@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <iterator>
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -14,6 +15,8 @@ namespace miravel::platform {
 namespace {
 
 constexpr int kHandledSignals[] = {SIGINT, SIGTERM};
+// The handling each signal had before, given back at the end.
+struct sigaction previousActions[std::size(kHandledSignals)];
 
 // Read by the signal handler, which may run on any thread.
 std::atomic<int> pipeWriteEnd{-1};
@@ -32,14 +35,26 @@ extern "C" void onTerminationSignal(int signalNumber) {
     errno = savedErrno;
 }
 
-void setHandler(void (*handler)(int)) {
+void installHandler() {
     struct sigaction action {};
-    action.sa_handler = handler;
+    action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
     // Slow system calls on other threads (the network's, the sound device's)
     // go on instead of failing with EINTR.
     action.sa_flags = SA_RESTART;
-    for (const int signalNumber : kHandledSignals) sigaction(signalNumber, &action, nullptr);
+    for (std::size_t i = 0; i < std::size(kHandledSignals); ++i) {
+        sigaction(kHandledSignals[i], nullptr, &previousActions[i]);
+        // A signal ignored from the start stays ignored: a shell starts
+        // background programs with SIGINT ignored so that Ctrl+C spares them.
+        if (previousActions[i].sa_handler == SIG_IGN) continue;
+        sigaction(kHandledSignals[i], &action, nullptr);
+    }
+}
+
+void restoreHandling() {
+    for (std::size_t i = 0; i < std::size(kHandledSignals); ++i) {
+        sigaction(kHandledSignals[i], &previousActions[i], nullptr);
+    }
 }
 
 }  // namespace
@@ -52,12 +67,12 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
     pendingSignal.store(0);
     notifier_ = new QSocketNotifier(readEnd_, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::endProgram);
-    setHandler(onTerminationSignal);
+    installHandler();
 }
 
 TerminationSignals::~TerminationSignals() {
     if (readEnd_ < 0) return;
-    setHandler(SIG_DFL);
+    restoreHandling();
     delete notifier_;
     close(readEnd_);
     close(pipeWriteEnd.exchange(-1));

@@ -10,7 +10,8 @@ class QSocketNotifier;
 // is left, and main returns 0. The signal handler only writes the signal's
 // number into a pipe, which the event loop reads; a second signal while the
 // first is still waiting for the event loop (a handler that blocks) ends the
-// program at once, the default way.
+// program at once, the default way. A signal the program was started with
+// ignored (SIGINT for a shell's background jobs) stays ignored.
 namespace miravel::platform {
 
 class TerminationSignals : public QObject {
@@ -19,7 +20,7 @@ public:
     // One at a time: the handlers are the process's. Without a pipe the
     // signals keep their default handling.
     explicit TerminationSignals(QObject* parent = nullptr);
-    ~TerminationSignals() override;  // gives SIGINT and SIGTERM their default handling back
+    ~TerminationSignals() override;  // gives SIGINT and SIGTERM their earlier handling back
 
     TerminationSignals(const TerminationSignals&) = delete;
     TerminationSignals& operator=(const TerminationSignals&) = delete;

@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -22,11 +24,15 @@ using miravel::testing::eventually;
 // bounded only so that a broken build fails instead of hanging.
 class Probe {
 public:
-    explicit Probe(const char* mode) {
+    explicit Probe(const char* mode, bool ignoringInterrupts = false) {
         int output[2];
         if (pipe(output) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
+            // Whatever this test was started with (a background job ignores
+            // SIGINT), the probe starts as a program run from a terminal does.
+            signal(SIGINT, ignoringInterrupts ? SIG_IGN : SIG_DFL);
+            signal(SIGTERM, SIG_DFL);
             dup2(output[1], STDOUT_FILENO);
             close(output[0]);
             close(output[1]);
@@ -63,17 +69,20 @@ public:
 
     void send(int signalNumber) const { kill(pid_, signalNumber); }
 
-    // Whether a signal sent to the probe has reached its handler.
-    bool delivered(int signalNumber) const {
+    // Whether the signal is set in any of the probe's signal masks in /proc
+    // named by `fields` ("SigPnd:", "SigCgt:" ...).
+    bool inMask(int signalNumber, std::initializer_list<std::string_view> fields) const {
         std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
         const unsigned long long bit = 1ull << (signalNumber - 1);
         for (std::string line; std::getline(status, line);) {
-            if (line.starts_with("SigPnd:") || line.starts_with("ShdPnd:")) {
-                if (std::stoull(line.substr(7), nullptr, 16) & bit) return false;
+            for (const std::string_view field : fields) {
+                if (line.starts_with(field) && (std::stoull(line.substr(field.size()), nullptr, 16) & bit)) return true;
             }
         }
-        return true;
+        return false;
     }
+    // Whether a signal sent to the probe has reached its handler.
+    bool delivered(int signalNumber) const { return !inMask(signalNumber, {"SigPnd:", "ShdPnd:"}); }
 
     // The wait status once the probe has ended.
     std::optional<int> ended() {
@@ -120,6 +129,14 @@ TEST(TerminationSignals, ASecondSignalEndsAProgramWhoseWindowThreadIsBlocked) {
     const auto status = probe.ended();
     ASSERT_TRUE(status) << "a second SIGTERM did not end the program";
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM);
+}
+
+TEST(TerminationSignals, AnInterruptIgnoredFromTheStartStaysIgnored) {
+    Probe probe("--run", true);
+    ASSERT_TRUE(probe.waitForLine("ready")) << probe.text();
+    EXPECT_TRUE(probe.inMask(SIGINT, {"SigIgn:"}));
+    EXPECT_FALSE(probe.inMask(SIGINT, {"SigCgt:"}));
+    EXPECT_TRUE(probe.inMask(SIGTERM, {"SigCgt:"}));
 }
 
 TEST(TerminationSignals, AnOpenSoundDeviceLeavesTheirHandlingAlone) {
