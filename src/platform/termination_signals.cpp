@@ -27,6 +27,7 @@ static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs l
 extern "C" void onTerminationSignal(int signalNumber) {
     const int savedErrno = errno;
     if (pendingSignal.exchange(signalNumber) != 0) {
+        // The first one has not ended the program: the user insists.
         signal(signalNumber, SIG_DFL);
         raise(signalNumber);
     }
