@@ -21,7 +21,7 @@ constexpr std::array<SizeUnit, 4> kSizeUnits{{
     {std::numeric_limits<std::uint64_t>::max(), kKiB * kKiB * kKiB * kKiB, 2, " TB"},
 }};
 
-constexpr std::uint32_t kMillisecondsPerHundredthMinute = 600;
+constexpr std::uint64_t kMillisecondsPerHundredthMinute = 600;
 
 std::uint64_t wholeBytes(double count) {
     // CombineHalves can give 2^64 itself, one past the largest count.
@@ -60,7 +60,7 @@ std::string NumberInKB(std::uint64_t vNumber, const NumberSeparators& separators
     return {};
 }
 
-std::string minutesText(std::uint32_t milliseconds, const NumberSeparators& separators) {
+std::string minutesText(std::uint64_t milliseconds, const NumberSeparators& separators) {
     const WideCount hundredths = roundedQuotient(milliseconds, kMillisecondsPerHundredthMinute);
     const WideCount whole = hundredths / 100;
     const auto fraction = static_cast<int>(hundredths % 100);

@@ -26,14 +26,14 @@ std::string NumberInKB(std::uint64_t vNumber, const NumberSeparators& separators
 
 // Milliseconds as minutes with two decimals, grouped in thousands and with no
 // digit before the separator below one minute: "35,791.39", "1.50", ".50".
-std::string minutesText(std::uint32_t milliseconds, const NumberSeparators& separators);
+std::string minutesText(std::uint64_t milliseconds, const NumberSeparators& separators);
 
 // The free share in whole percent, or the empty text when the total is zero
 // (a failed memory reading), which has no share to show.
 std::string freeShareText(std::uint64_t freeBytes, std::uint64_t totalBytes);
 
 struct MemoryReading {
-    std::uint32_t ticks;  // milliseconds since the computer started, wrapping at 2^32
+    std::uint64_t ticks;  // milliseconds since the computer started
     std::uint64_t totalPhysical;
     std::uint64_t availablePhysical;
 };

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -58,8 +59,10 @@ extern char** environ;
 // 28 Estado Energía (AC)   /sys/class/power_supply: a "Mains" supply's online flag;
 //                          255 (unknown) with no mains supply
 // 29 Estado Batería        /sys/class/power_supply: the first system battery's
-//                          capacity (above 66 high, below 33 low, below 5 critical)
-//                          plus 8 while charging; 128 with no system battery
+//                          status "Charging" gives 8 (charging); otherwise its
+//                          capacity, or energy/charge now against full (above 66
+//                          high, below 33 low, below 5 critical); 128 with no
+//                          system battery
 // 30 Carpeta Raíz          SystemRoot only
 // 31 Carpeta de Windows    WinDir only
 // 32 Arch. de Programas    ProgramFiles only
@@ -272,32 +275,47 @@ struct PowerStatus {
     std::uint8_t battery = kNoSystemBattery;
 };
 
+// A whole number alone on the first line of a sysfs file; nothing for text,
+// blanks inside or a number out of range.
+std::optional<long long> readNumber(const fs::path& file) {
+    const auto line = readFirstLine(file);
+    if (!line) return std::nullopt;
+    long long number = 0;
+    const auto [end, error] = std::from_chars(line->data(), line->data() + line->size(), number);
+    if (error != std::errc() || end != line->data() + line->size()) return std::nullopt;
+    return number;
+}
+
+// The charge left in percent, 0 to 100. A capacity above 100 (firmware that
+// reports 101 %) counts as full; negative figures count as unreadable.
 std::optional<int> batteryPercent(const fs::path& supply) {
-    try {
-        if (auto capacity = readFirstLine(supply / "capacity")) return std::stoi(*capacity);
-        for (const char* kind : {"energy", "charge"}) {
-            const auto now = readFirstLine(supply / (std::string(kind) + "_now"));
-            const auto full = readFirstLine(supply / (std::string(kind) + "_full"));
-            if (now && full && std::stoll(*full) > 0) {
-                return static_cast<int>(std::stoll(*now) * 100 / std::stoll(*full));
-            }
-        }
-    } catch (const std::exception&) {
+    if (const auto capacity = readNumber(supply / "capacity")) {
+        if (*capacity < 0) return std::nullopt;
+        return static_cast<int>(std::min<long long>(*capacity, 100));
+    }
+    for (const char* kind : {"energy", "charge"}) {
+        const auto now = readNumber(supply / (std::string(kind) + "_now"));
+        const auto full = readNumber(supply / (std::string(kind) + "_full"));
+        if (!now || !full || *now < 0 || *full <= 0) continue;
+        // now * 100 in 64 bits overflows on absurd figures; this cannot.
+        const auto left = static_cast<unsigned __int128>(std::min(*now, *full));
+        return static_cast<int>(left * 100 / static_cast<unsigned __int128>(*full));
     }
     return std::nullopt;
 }
 
-// The battery flag: one level bit (high above 66 %, low below 33 %, critical
-// below 5 %, none in between) plus the charging bit.
+// The battery flag: the charging state while the battery charges, since the
+// report has a word for that state alone and none for a level combined with
+// it; otherwise one level bit (high above 66 %, low below 33 %, critical below
+// 5 %, none in between), or unknown when the level cannot be read.
 std::uint8_t batteryFlag(const fs::path& supply) {
+    if (readFirstLine(supply / "status") == "Charging") return kBatteryCharging;
     const auto percent = batteryPercent(supply);
     if (!percent) return kPowerStatusUnknown;
-    std::uint8_t flag = 0;
-    if (*percent > 66) flag = kBatteryHigh;
-    else if (*percent < 5) flag = kBatteryCritical;
-    else if (*percent < 33) flag = kBatteryLow;
-    if (readFirstLine(supply / "status") == "Charging") flag |= kBatteryCharging;
-    return flag;
+    if (*percent > 66) return kBatteryHigh;
+    if (*percent < 5) return kBatteryCritical;
+    if (*percent < 33) return kBatteryLow;
+    return 0;
 }
 
 PowerStatus powerStatus(const fs::path& root) {

@@ -24,12 +24,14 @@ MemoryStatus readMemoryStatus(const std::filesystem::path& root) {
     return status;
 }
 
-std::uint32_t tickCount() {
+std::uint64_t bootClockMilliseconds(std::int64_t seconds, std::int64_t nanoseconds) {
+    return static_cast<std::uint64_t>(seconds) * 1000 + static_cast<std::uint64_t>(nanoseconds) / 1'000'000;
+}
+
+std::uint64_t tickCount() {
     timespec now{};
     clock_gettime(CLOCK_BOOTTIME, &now);
-    const std::uint64_t milliseconds =
-        static_cast<std::uint64_t>(now.tv_sec) * 1000 + static_cast<std::uint64_t>(now.tv_nsec) / 1'000'000;
-    return static_cast<std::uint32_t>(milliseconds);
+    return bootClockMilliseconds(now.tv_sec, now.tv_nsec);
 }
 
 }  // namespace miravel::platform

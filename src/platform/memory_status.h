@@ -15,8 +15,12 @@ struct MemoryStatus {
 // a figure that cannot be read.
 MemoryStatus readMemoryStatus(const std::filesystem::path& root = "/");
 
-// Milliseconds since the computer started, suspended time included, as an
-// unsigned 32-bit count that starts again at zero after about 49.7 days.
-std::uint32_t tickCount();
+// Milliseconds since the computer started, suspended time included. Linux's
+// boot clock does not wrap, so neither does this count (a 32-bit one would
+// start again at zero after about 49.7 days).
+std::uint64_t tickCount();
+
+// A boot clock reading in whole milliseconds.
+std::uint64_t bootClockMilliseconds(std::int64_t seconds, std::int64_t nanoseconds);
 
 }  // namespace miravel::platform

@@ -19,8 +19,12 @@ std::mutex& audioSystemLock() {
 }
 
 // SDL keeps its audio subsystem reference-counted; every successful init here
-// is paired with one quit.
-bool initAudio() { return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; }
+// is paired with one quit. Left to itself, SDL would take over SIGINT and
+// SIGTERM while a device is open, turning them into events nobody reads.
+bool initAudio() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
 void quitAudio() { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
 
 // Frames per device callback: one ring block, 21 1/3 ms.

@@ -8,6 +8,7 @@
 #include "app_version.h"
 #include "calculator/calc_command_line.h"
 #include "platform/pictures.h"
+#include "platform/termination_signals.h"
 #include "startup/frm_splash.h"
 
 namespace {
@@ -47,6 +48,7 @@ int runWindows(int argc, char** argv) {
     QApplication::setApplicationName(QString::fromLatin1(miravel::build::kProductName));
     QApplication::setApplicationVersion(QString::fromLatin1(miravel::build::kVersionText));
     QApplication::setWindowIcon(miravel::platform::programIcon());
+    const miravel::platform::TerminationSignals terminationSignals;
     (new miravel::startup::frmSplash)->show();
     return app.exec();
 }

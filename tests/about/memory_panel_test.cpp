@@ -65,7 +65,7 @@ TEST(FreeShare, TiesGoToTheEvenPercentAndZeroTotalShowsNone) {
 
 TEST(Minutes, EdgesWithPointAndCommaSeparators) {
     struct Row {
-        std::uint32_t ms;
+        std::uint64_t ms;
         std::string withPoint;
         std::string withComma;
     };
@@ -75,6 +75,10 @@ TEST(Minutes, EdgesWithPointAndCommaSeparators) {
         {90'000, "1.50", "1,50"},
         {2'147'483'648u, "35,791.39", "35.791,39"},
         {UINT32_MAX, "71,582.79", "71.582,79"},
+        // The boot clock goes on past 2^32 ms (49.7 days) without starting again.
+        {4'294'967'296u, "71,582.79", "71.582,79"},
+        {50ull * 86'400'000, "72,000.00", "72.000,00"},
+        {400ull * 86'400'000 + 30'000, "576,000.50", "576.000,50"},
         {59'999'999, "1,000.00", "1.000,00"},  // 999.99998 rounds up into a new group
         {3'000, ".05", ",05"},
         {300, ".00", ",00"},   // 0.005 minutes: a tie, to the even hundredth
@@ -93,6 +97,11 @@ TEST(MemoryPanel, FourLinesWithLabelsAndNoBreakAfterTheLast) {
               "Porc. Memoria Libre : 49% \r\n"
               "Memoria Fis. Disp.  : 7.9 GB\r\n"
               "Tiempo PC Encendida : 1.50 Minutos");
+}
+
+TEST(MemoryPanel, UptimeOfFiftyDaysIsNotCutTo32Bits) {
+    const MemoryReading reading{50ull * 86'400'000, 17'179'869'184, 8'482'152'448};
+    EXPECT_TRUE(memoryPanelText(reading, kPoint).ends_with("Tiempo PC Encendida : 72,000.00 Minutos"));
 }
 
 TEST(MemoryPanel, ZeroTotalKeepsTheShareLabelAlone) {

@@ -1,4 +1,5 @@
 #include "platform/linux_system_facts.h"
+#include "about/system_report.h"
 #include "platform/memory_status.h"
 
 #include <gtest/gtest.h>
@@ -180,44 +181,77 @@ struct PowerCase {
     const char* name;
     std::vector<std::pair<std::string, std::string>> files;
     std::uint8_t acLine;
-    std::uint8_t battery;
+    std::string batteryWord;  // as the report shows the battery flag
 };
 
-TEST_F(FakeComputer, PowerSuppliesMapOntoTheStatusBytes) {
+TEST_F(FakeComputer, PowerSuppliesGiveTheReportsWords) {
+    const std::string kLargest = "9223372036854775807";
     const PowerCase cases[] = {
-        {"desktop without supplies", {}, kPowerStatusUnknown, kNoSystemBattery},
+        {"desktop without supplies", {}, kPowerStatusUnknown, "No posee Batería"},
         {"plugged, high, full",
          {{"AC/type", "Mains"}, {"AC/online", "1"}, {"BAT0/type", "Battery"}, {"BAT0/capacity", "100"},
           {"BAT0/status", "Full"}},
-         1, kBatteryHigh},
+         1, "Alta"},
         {"unplugged, low",
          {{"AC/type", "Mains"}, {"AC/online", "0"}, {"BAT0/type", "Battery"}, {"BAT0/capacity", "20"},
           {"BAT0/status", "Discharging"}},
-         0, kBatteryLow},
-        {"critical", {{"BAT0/type", "Battery"}, {"BAT0/capacity", "4"}}, kPowerStatusUnknown, kBatteryCritical},
+         0, "Baja"},
+        {"critical", {{"BAT0/type", "Battery"}, {"BAT0/capacity", "4"}}, kPowerStatusUnknown, "Crítica"},
+        // No level bit between low and high: the flag 0, whose word is "Desconocido".
+        {"middle, neither high nor low", {{"BAT0/type", "Battery"}, {"BAT0/capacity", "50"}}, kPowerStatusUnknown,
+         "Desconocido"},
+        // Charging is reported alone whatever the level: the words know no
+        // combination of a level with charging.
         {"middle and charging",
          {{"BAT0/type", "Battery"}, {"BAT0/capacity", "50"}, {"BAT0/status", "Charging"}},
-         kPowerStatusUnknown, kBatteryCharging},
-        {"high and charging",
-         {{"BAT0/type", "Battery"}, {"BAT0/capacity", "80"}, {"BAT0/status", "Charging"}},
-         kPowerStatusUnknown, kBatteryHigh | kBatteryCharging},
+         kPowerStatusUnknown, "Cargando"},
+        {"plugged, high and charging",
+         {{"AC/type", "Mains"}, {"AC/online", "1"}, {"BAT0/type", "Battery"}, {"BAT0/capacity", "80"},
+          {"BAT0/status", "Charging"}},
+         1, "Cargando"},
+        {"low and charging",
+         {{"BAT0/type", "Battery"}, {"BAT0/capacity", "3"}, {"BAT0/status", "Charging"}},
+         kPowerStatusUnknown, "Cargando"},
+        {"plugged but not charging",
+         {{"BAT0/type", "Battery"}, {"BAT0/capacity", "80"}, {"BAT0/status", "Not charging"}},
+         kPowerStatusUnknown, "Alta"},
         {"energy figures",
          {{"BAT1/type", "Battery"}, {"BAT1/energy_now", "10"}, {"BAT1/energy_full", "40"}},
-         kPowerStatusUnknown, kBatteryLow},
-        {"no figures", {{"BAT0/type", "Battery"}}, kPowerStatusUnknown, kPowerStatusUnknown},
+         kPowerStatusUnknown, "Baja"},
+        {"charge figures",
+         {{"BAT1/type", "Battery"}, {"BAT1/charge_now", "3900000"}, {"BAT1/charge_full", "4000000"}},
+         kPowerStatusUnknown, "Alta"},
+        // Absurd figures neither overflow nor read as a level they are not.
+        {"largest energy now", {{"BAT0/type", "Battery"}, {"BAT0/energy_now", kLargest}, {"BAT0/energy_full", "100"}},
+         kPowerStatusUnknown, "Alta"},
+        {"largest energy full",
+         {{"BAT0/type", "Battery"}, {"BAT0/energy_now", kLargest}, {"BAT0/energy_full", kLargest}},
+         kPowerStatusUnknown, "Alta"},
+        {"energy beyond 64 bits",
+         {{"BAT0/type", "Battery"}, {"BAT0/energy_now", "99999999999999999999"}, {"BAT0/energy_full", "100"}},
+         kPowerStatusUnknown, "Desconocido"},
+        {"negative energy", {{"BAT0/type", "Battery"}, {"BAT0/energy_now", "-5"}, {"BAT0/energy_full", "100"}},
+         kPowerStatusUnknown, "Desconocido"},
+        {"zero full", {{"BAT0/type", "Battery"}, {"BAT0/energy_now", "5"}, {"BAT0/energy_full", "0"}},
+         kPowerStatusUnknown, "Desconocido"},
+        {"capacity above 100", {{"BAT0/type", "Battery"}, {"BAT0/capacity", "101"}}, kPowerStatusUnknown, "Alta"},
+        {"capacity not a number falls back to energy",
+         {{"BAT0/type", "Battery"}, {"BAT0/capacity", "12abc"}, {"BAT0/energy_now", "1"}, {"BAT0/energy_full", "100"}},
+         kPowerStatusUnknown, "Crítica"},
+        {"no figures", {{"BAT0/type", "Battery"}}, kPowerStatusUnknown, "Desconocido"},
         {"a mouse's battery is not the system's",
          {{"hid-mouse/type", "Battery"}, {"hid-mouse/scope", "Device"}, {"hid-mouse/capacity", "90"}},
-         kPowerStatusUnknown, kNoSystemBattery},
+         kPowerStatusUnknown, "No posee Batería"},
         {"removed battery",
          {{"BAT0/type", "Battery"}, {"BAT0/present", "0"}, {"BAT0/capacity", "0"}},
-         kPowerStatusUnknown, kNoSystemBattery},
+         kPowerStatusUnknown, "No posee Batería"},
     };
     for (const PowerCase& power : cases) {
         fs::remove_all(root_ / "sys/class/power_supply");
         for (const auto& [file, content] : power.files) write("/sys/class/power_supply/" + file, content + "\n");
         const SystemFacts facts = linuxSystemFacts(sources());
         EXPECT_EQ(facts.acLineStatus, power.acLine) << power.name;
-        EXPECT_EQ(facts.batteryFlag, power.battery) << power.name;
+        EXPECT_EQ(about::batteryWord(facts.batteryFlag), power.batteryWord) << power.name;
     }
 }
 
@@ -227,6 +261,23 @@ TEST_F(FakeComputer, MemoryStatusFromMeminfoInBytes) {
     const MemoryStatus status = readMemoryStatus(root_);
     EXPECT_EQ(status.totalPhysical, 16303048ull * 1024);
     EXPECT_EQ(status.availablePhysical, 8283352ull * 1024);
+}
+
+TEST(BootClock, WholeMillisecondsWithoutA32BitCut) {
+    struct Row {
+        std::int64_t seconds;
+        std::int64_t nanoseconds;
+        std::uint64_t milliseconds;
+    };
+    const Row rows[] = {
+        {0, 999'999, 0},
+        {2'147'483, 648'000'000, 2'147'483'648},        // 2^31 ms
+        {4'320'000, 999'999'999, 4'320'000'999},        // 50 days
+        {34'560'000, 0, 34'560'000'000},                // 400 days
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(bootClockMilliseconds(row.seconds, row.nanoseconds), row.milliseconds) << row.seconds;
+    }
 }
 
 TEST_F(FakeComputer, MouseButtonsFromTheKernelsInputDevices) {

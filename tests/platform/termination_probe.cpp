@@ -1,0 +1,59 @@
+// A program for the termination tests: the about window open over a running
+// event loop, as "Acerca" opens it, with the real player behind a control that
+// reports its calls on standard output, and the program's signal handling.
+//
+//     termination_probe            prints "ready" once the about window shows
+//     termination_probe --block    then blocks the window thread for good
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <iostream>
+
+#include <QApplication>
+#include <QTimer>
+
+#include "about/frm_about.h"
+#include "about/music_control.h"
+#include "music/player.h"
+#include "platform/termination_signals.h"
+#include "platform/wave_output.h"
+
+namespace {
+
+class ReportingMusicControl final : public miravel::about::MusicControl {
+public:
+    int deviceCount() override { return miravel::platform::waveOutputDeviceCount(); }
+    void play(std::uintptr_t resource) override {
+        const bool started = miravel::music::MusicPlay(resource, 0, 0) != 0;
+        std::cout << (started ? "playing" : "not playing") << std::endl;
+    }
+    void stop() override {
+        miravel::music::MusicPlay(0, 0, 0);
+        std::cout << "stopped" << std::endl;
+    }
+    void pause() override { miravel::music::MusicPause(); }
+    void resume() override { miravel::music::MusicResume(); }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool block = argc > 1 && std::strcmp(argv[1], "--block") == 0;
+    QApplication app(argc, argv);
+    const miravel::platform::TerminationSignals terminationSignals;
+    ReportingMusicControl music;
+    miravel::about::replaceMusicControl(&music);
+    QTimer::singleShot(0, &app, [block] {
+        miravel::about::frmAbout about(nullptr);
+        QTimer::singleShot(0, &about, [block] {
+            std::cout << "ready" << std::endl;
+            while (block) pause();
+        });
+        about.exec();
+        std::cout << "about window closed" << std::endl;
+    });
+    const int status = app.exec();
+    std::cout << "left the event loop" << std::endl;
+    return status;
+}
