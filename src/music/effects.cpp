@@ -180,6 +180,7 @@ void effectRowStart(Song& song, ChannelState& channel, const Cell& cell, SampleR
     case kTremolo:
         setMemory(channel.tremoloSpeed, x);
         setMemory(channel.tremoloDepth, y);
+        tremoloHold(channel);
         break;
     case kSetPanning:
         channel.panning = xx;
@@ -236,7 +237,7 @@ void effectRowStart(Song& song, ChannelState& channel, const Cell& cell, SampleR
             channel.tremorOnTime = x;
             channel.tremorOffTime = y;
         }
-        tremorStep(channel);
+        tremorHold(channel);
         break;
     case kExtraFinePortamento:
         if (x == 1) {

@@ -26,6 +26,11 @@ void tremoloStep(ChannelState& channel) {
     channel.updateFlags |= kUpdateVolume;
 }
 
+void tremoloHold(ChannelState& channel) {
+    channel.volumeDelta = tremoloOf(channel).value(kTremoloDivisor);
+    channel.updateFlags |= kUpdateVolume;
+}
+
 void arpeggioStep(const Song& song, ChannelState& channel, std::uint8_t parameter, const SampleRecord& sample) {
     channel.updateFlags |= kUpdateFrequency;
     const std::uint32_t phase = song.tick % 3;
@@ -44,9 +49,15 @@ void arpeggioStep(const Song& song, ChannelState& channel, std::uint8_t paramete
 void tremorStep(ChannelState& channel) {
     channel.updateFlags |= kUpdateVolume;
     std::int32_t counter = channel.tremorCounter;
-    if (counter > channel.tremorOnTime) channel.volumeDelta = -channel.volume;
+    channel.tremorSilent = counter > channel.tremorOnTime ? 1 : 0;
     if (counter > channel.tremorOnTime + channel.tremorOffTime) counter = kTremorRestart;
     channel.tremorCounter = static_cast<std::uint8_t>(counter + 1);
+    tremorHold(channel);
+}
+
+void tremorHold(ChannelState& channel) {
+    channel.updateFlags |= kUpdateVolume;
+    if (channel.tremorSilent) channel.volumeDelta = -channel.volume;
 }
 
 }  // namespace miravel::music

@@ -12,9 +12,14 @@ namespace miravel::music {
 void vibratoStep(ChannelState& channel);
 // Volume delta := tremolo depth x wave / 32, rounded down; the position moves on.
 void tremoloStep(ChannelState& channel);
+// At a row start: the same offset at the current position, which stays, so a
+// tremolo runs on across rows instead of jumping back to the plain volume.
+void tremoloHold(ChannelState& channel);
 // Tick mod 3 picks the base note, x or y semitones above it (parameter xy).
 void arpeggioStep(const Song& song, ChannelState& channel, std::uint8_t parameter, const SampleRecord& sample);
-// On for on time + 1 ticks, then silent for off time + 1 ticks, and again.
+// On for on time + 1 later ticks, then silent for off time + 1, and again.
 void tremorStep(ChannelState& channel);
+// At a row start: not counted, the note stays as the last step left it.
+void tremorHold(ChannelState& channel);
 
 }  // namespace miravel::music

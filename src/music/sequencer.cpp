@@ -210,8 +210,11 @@ void updateVoice(Song& song, std::uint32_t channelIndex, const SampleRecord& sam
     Voice& voice = *channel.activeVoice;
     channel.volume = std::clamp(channel.volume, 0, 64);
     if (channel.updateFlags & kUpdateVolume) {
-        const std::int64_t product = (std::int64_t{channel.volume} + channel.volumeDelta) * channel.envelopeVolume *
-                                     song.globalVolume * 255 * channel.fadeoutVolume;
+        // Tremolo and tremor move the volume within its range, as trackers
+        // play them: never above full scale, never below silence.
+        const std::int32_t volume = std::clamp(channel.volume + channel.volumeDelta, 0, 64);
+        const std::int64_t product =
+            std::int64_t{volume} * channel.envelopeVolume * song.globalVolume * 255 * channel.fadeoutVolume;
         const auto finalVolume = static_cast<std::int32_t>(product >> 35);
         voice.finalVolume = finalVolume;
         voice.rightTarget = finalVolume * voice.finalPanning / 255;

@@ -170,7 +170,6 @@ TEST(Effects, VolumeColumn) {
 
 TEST(Effects, VolumeEffects) {
     const XmModule tremolo = oneChannel({{49, 1, 0x20, 0, 0}, {0, 0, 0, 7, 0x44}, {}});
-    const XmModule tremor = oneChannel({kNote, {0, 0, 0, 0x1D, 0x21}});
     const XmModule globalSlides =
         oneChannel({kNote, {0, 0, 0, 0x10, 0x3C}, {0, 0, 0, 0x11, 0x02}, {0, 0, 0, 0x11, 0x30},
                     {0, 0, 0, 0x11, 0x04}, {0, 0, 0, 0x11, 0}, {0, 0, 0, 0x11, 0x0F}});
@@ -192,19 +191,14 @@ TEST(Effects, VolumeEffects) {
         {"tremolo, second later tick", tremolo, 9, {.volume = 16, .volumeDelta = 6}},
         {"tremolo, fifth later tick", tremolo, 12, {.volume = 16, .volumeDelta = 15}},
         {"the last tremolo offset stays in the volume", tremolo, 13, {.volume = 31, .volumeDelta = 0}},
-        {"E71 ramp tremolo starts at +127",
-         oneChannel({{49, 1, 0x20, 0xE, 0x71}, {0, 0, 0, 7, 0x84}}), 7, {.volumeDelta = 0}},
+        {"E71 ramp tremolo starts at +127 on its row start",
+         oneChannel({{49, 1, 0x20, 0xE, 0x71}, {0, 0, 0, 7, 0x84}}), 7, {.volumeDelta = 15}},
         {"E71 ramp tremolo, first later tick", oneChannel({{49, 1, 0x20, 0xE, 0x71}, {0, 0, 0, 7, 0x84}}), 8,
          {.volumeDelta = 15}},
         {"E71 ramp tremolo, second later tick", oneChannel({{49, 1, 0x20, 0xE, 0x71}, {0, 0, 0, 7, 0x84}}), 9,
          {.volumeDelta = 11}},
         {"E72 square tremolo, third later tick", oneChannel({{49, 1, 0x20, 0xE, 0x72}, {0, 0, 0, 7, 0x84}}), 10,
          {.volumeDelta = 15}},
-        // T21: on for 3 ticks, off for 2, counted from the row start.
-        {"tremor on at tick 2", tremor, 9, {.volumeDelta = 0}},
-        {"tremor off at tick 3", tremor, 10, {.volumeDelta = -64}},
-        {"tremor off at tick 4", tremor, 11, {.volumeDelta = -64}},
-        {"tremor on again at tick 5", tremor, 12, {.volumeDelta = 0}},
         {"G20 sets 32", oneChannel({{49, 1, 0, 0x10, 0x20}}), 1, {.globalVolume = 32}},
         {"G50 is held at 64", oneChannel({{49, 1, 0, 0x10, 0x50}}), 1, {.globalVolume = 64}},
         {"H02 lowers by 2 on later ticks", globalSlides, 18, {.globalVolume = 50}},
@@ -219,6 +213,54 @@ TEST(Effects, VolumeEffects) {
         {"R00 repeats the interval and change", oneChannel({kNote, {0, 0, 0, 0x1B, 0x13}, {0, 0, 0, 0x1B, 0}}),
          18, {.volume = 62}},
     });
+}
+
+// The final volume (0..127) of the channel's active voice after each tick.
+std::vector<std::int32_t> finalVolumes(const XmModule& module, int ticks) {
+    auto loaded = test::loadModule(module);
+    std::vector<std::int32_t> volumes;
+    for (int tick = 0; tick < ticks; ++tick) {
+        runTicks(loaded.song(), 1);
+        volumes.push_back(loaded.song().channels[0].activeVoice->finalVolume);
+    }
+    return volumes;
+}
+
+// A note on row 0, then the same cell on every later row.
+XmModule noteThen(XmCell note, XmCell rest) {
+    std::vector<XmCell> rows(6, rest);
+    rows[0] = note;
+    return oneChannel(rows);
+}
+
+TEST(Effects, TremoloAndTremorStayWithinTheVolumeRange) {
+    struct Row {
+        std::string name;
+        XmModule module;
+        std::int32_t lowest;
+        std::int32_t highest;
+    };
+    // 74F moves the volume by up to 60 down and 59 up over four rows.
+    const std::vector<Row> rows = {
+        {"74F at full volume stops at full scale", noteThen(kNote, {0, 0, 0, 7, 0x4F}), 7, 127},
+        {"74F at volume 8 goes silent in its trough", noteThen({49, 1, 0x18, 0, 0}, {0, 0, 0, 7, 0x4F}), 0, 127},
+        {"74F above 64 from the volume column", noteThen(kNote, {0, 0, 0x7F, 7, 0x4F}), 7, 127},
+        {"T11 above 64 from the volume column", noteThen(kNote, {0, 0, 0x7F, 0x1D, 0x11}), 0, 127},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<std::int32_t> volumes = finalVolumes(row.module, 30);
+        EXPECT_EQ(*std::min_element(volumes.begin(), volumes.end()), row.lowest);
+        EXPECT_EQ(*std::max_element(volumes.begin(), volumes.end()), row.highest);
+    }
+
+    // T11 counts its later ticks only (on 2, off 2); a row start keeps what the
+    // tick before it had. Rows start at ticks 6, 12, 18 and 24.
+    const std::vector<std::int32_t> tremor = finalVolumes(noteThen(kNote, {0, 0, 0, 0x1D, 0x11}), 30);
+    std::string heard;
+    for (const std::int32_t volume : tremor) heard += volume == 127 ? '+' : volume == 0 ? '-' : '?';
+    EXPECT_EQ(heard, "+++++++++--+++--+++--++---++--");
+    //               row 1 ^     ^ row 2     ^ row 3 ^ row 4
 }
 
 TEST(Effects, RetrigVolumeChangesFollowTheirTable) {
