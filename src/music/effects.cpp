@@ -167,7 +167,7 @@ void effectRowStart(Song& song, ChannelState& channel, const Cell& cell, SampleR
     case kVibrato:
         setMemory(channel.vibratoSpeed, x);
         setMemory(channel.vibratoDepth, y);
-        vibratoStep(channel);
+        vibratoHold(channel, song.linearFrequencies);
         break;
     case kTonePortamentoVolumeSlide:
         setMemory(channel.volumeSlideMemory, xx);
@@ -175,7 +175,7 @@ void effectRowStart(Song& song, ChannelState& channel, const Cell& cell, SampleR
         break;
     case kVibratoVolumeSlide:
         setMemory(channel.volumeSlideMemory, xx);
-        vibratoStep(channel);
+        vibratoHold(channel, song.linearFrequencies);
         break;
     case kTremolo:
         setMemory(channel.tremoloSpeed, x);
@@ -269,14 +269,14 @@ void effectLaterTick(Song& song, ChannelState& channel, const Cell& cell, Sample
         tonePortamentoStep(channel);
         break;
     case kVibrato:
-        vibratoStep(channel);
+        vibratoStep(channel, song.linearFrequencies);
         break;
     case kTonePortamentoVolumeSlide:
         tonePortamentoStep(channel);
         volumeSlide(channel);
         break;
     case kVibratoVolumeSlide:
-        vibratoStep(channel);
+        vibratoStep(channel, song.linearFrequencies);
         volumeSlide(channel);
         break;
     case kTremolo:

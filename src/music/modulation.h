@@ -8,8 +8,12 @@
 // vibrato, tremolo, arpeggio and tremor.
 namespace miravel::music {
 
-// Period delta := vibrato depth x wave / 64, rounded down; the position moves on.
-void vibratoStep(ChannelState& channel);
+// Period delta := vibrato depth x wave / 16, rounded down, added to the period
+// as trackers do (a positive wave lowers the pitch on both frequency tables);
+// the position moves on.
+void vibratoStep(ChannelState& channel, bool linearFrequencies);
+// At a row start: the same offset at the current position, which stays.
+void vibratoHold(ChannelState& channel, bool linearFrequencies);
 // Volume delta := tremolo depth x wave / 32, rounded down; the position moves on.
 void tremoloStep(ChannelState& channel);
 // At a row start: the same offset at the current position, which stays, so a

@@ -14,7 +14,7 @@ std::int32_t lowNibble(std::uint8_t volume) { return volume & 0x0F; }
 
 }  // namespace
 
-void volumeColumnRowStart(Song&, ChannelState& channel, const Cell& cell, SampleRecord&) {
+void volumeColumnRowStart(Song& song, ChannelState& channel, const Cell& cell, SampleRecord&) {
     const std::uint8_t v = cell.volume;
     const std::int32_t y = lowNibble(v);
     if (v >= kFirstSetVolume && v <= kLastSetVolume) {
@@ -35,6 +35,7 @@ void volumeColumnRowStart(Song&, ChannelState& channel, const Cell& cell, Sample
         break;
     case 0xB:
         channel.vibratoDepth = static_cast<std::uint8_t>(y);
+        vibratoHold(channel, song.linearFrequencies);
         break;
     case 0xC:
         channel.panning = 16 * y;
@@ -58,7 +59,7 @@ void volumeColumnRowStart(Song&, ChannelState& channel, const Cell& cell, Sample
     }
 }
 
-void volumeColumnLaterTick(Song&, ChannelState& channel, const Cell& cell, SampleRecord&) {
+void volumeColumnLaterTick(Song& song, ChannelState& channel, const Cell& cell, SampleRecord&) {
     const std::uint8_t v = cell.volume;
     const std::int32_t y = lowNibble(v);
     switch (v >> 4) {
@@ -72,7 +73,7 @@ void volumeColumnLaterTick(Song&, ChannelState& channel, const Cell& cell, Sampl
         break;
     case 0xB:
         channel.vibratoDepth = static_cast<std::uint8_t>(y);
-        vibratoStep(channel);
+        vibratoStep(channel, song.linearFrequencies);
         break;
     case 0xD:
         addToPanning(channel, -y);

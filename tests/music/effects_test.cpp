@@ -152,11 +152,12 @@ TEST(Effects, VolumeColumn) {
         {"0xE3 slides right on every tick", oneChannel({kNote, {0, 0, 0xE3, 0, 0}}), 12, {.panning = 146}},
         {"0xEF stops at 255", oneChannel({{49, 1, 0xCF, 0, 0}, {0, 0, 0xEF, 0, 0}}), 12, {.panning = 255}},
         {"0xDF stops at 0", oneChannel({{49, 1, 0xC0, 0, 0}, {0, 0, 0xDF, 0, 0}}), 12, {.panning = 0}},
-        // Speed 8 from 0xA8; 0xB4 sets depth 4 and steps on later ticks only:
-        // positions 0, 8, 16, 24, 32 give 0, 90, 127, 90, 0 -> 4 x wave / 64.
-        {"0xB4 row start sets the depth only", vibrato, 7, {.periodDelta = 0}},
-        {"0xB4 vibrato, second later tick", vibrato, 9, {.periodDelta = 5}},
-        {"0xB4 vibrato, third later tick", vibrato, 10, {.periodDelta = 7}},
+        // Speed 8 from 0xA8; 0xB4 sets depth 4, holds at the row start and steps
+        // on later ticks: positions 0, 8, 16, 24, 32 give 0, 90, 127, 90, 0 ->
+        // 4 x wave / 16, lowering the pitch (a negative delta on the linear table).
+        {"0xB4 row start holds position 0", vibrato, 7, {.periodDelta = 0}},
+        {"0xB4 vibrato, second later tick", vibrato, 9, {.periodDelta = -22}},
+        {"0xB4 vibrato, third later tick", vibrato, 10, {.periodDelta = -31}},
         {"0xB4 vibrato, fifth later tick", vibrato, 12, {.periodDelta = 0}},
         // Row 1: 3xx with speed 1 moves 5 x 4 towards E-4; row 2: 0xF2 aims at
         // the same note at speed 32 (128 a tick) and stops there.
@@ -289,12 +290,12 @@ TEST(Effects, PitchEffects) {
         // 304 sets speed 4 and aims at C-4 itself; 502 aims at G-4 at that speed and slides the volume.
         {"5 slides pitch and volume", oneChannel({kNote, {0, 0, 0, 3, 0x04}, {57, 0, 0, 5, 0x02}}), 18,
          {.volume = 54, .period = kC4Linear - 80}},
-        // 484: positions 0, 8, 16, ... 40 -> 4 x wave / 64, rounded down.
-        {"4 steps at the row start", vibrato, 7, {.periodDelta = 0}},
-        {"4 vibrato, second later tick", vibrato, 9, {.periodDelta = 7}},
-        {"4 vibrato rounds down below 0", vibrato, 12, {.periodDelta = -6}},
-        {"6 continues the vibrato", vibrato, 13, {.volume = 64, .periodDelta = -8}},
-        {"6 slides the volume", vibrato, 18, {.volume = 59, .periodDelta = 5}},
+        // 484 holds at the row start, then positions 0, 8, 16, ... 40 on later
+        // ticks -> 4 x wave / 16, rounded down, negated on the linear table.
+        {"4 holds at the row start", vibrato, 7, {.periodDelta = 0}},
+        {"4 vibrato, second later tick", vibrato, 9, {.periodDelta = -22}},
+        {"6 holds position 40 at its row start, rounded down", vibrato, 13, {.volume = 64, .periodDelta = 23}},
+        {"6 slides the volume", vibrato, 18, {.volume = 59, .periodDelta = -22}},
         {"E13 lowers the period once", oneChannel({kNote, {0, 0, 0, 0xE, 0x13}}), 12, {.period = 4596}},
         {"E22 then E20", oneChannel({kNote, {0, 0, 0, 0xE, 0x22}, {0, 0, 0, 0xE, 0x20}}), 18, {.period = 4624}},
         {"X13 lowers the period by 3 once", oneChannel({kNote, {0, 0, 0, 0x21, 0x13}}), 12, {.period = 4605}},
@@ -303,6 +304,45 @@ TEST(Effects, PitchEffects) {
         {"E58 gives later notes of the sample finetune 8",
          oneChannel({{49, 1, 0, 0xE, 0x58}, kNote}), 7, {.period = kC4Linear - 4}},
     });
+}
+
+// 4xF on C-4 swings as both trackers play it: about +11.3 % and -10.2 % on the
+// linear table, +7.5 % and -6.5 % on the Amiga table, going down first.
+TEST(Effects, VibratoSwingsAsTrackersPlayIt) {
+    struct Row {
+        std::string name;
+        std::vector<XmCell> cells;  // row 0, then row 1 on every later row
+        bool linear;
+        double highest;  // frequency / the note's frequency
+        double lowest;
+    };
+    const XmCell c4Fifteen{49, 1, 0, 4, 0x4F};
+    const std::vector<Row> rows = {
+        {"44F linear", {kNote, {0, 0, 0, 4, 0x4F}}, true, 1.113, 0.898},
+        {"44F Amiga", {kNote, {0, 0, 0, 4, 0x4F}}, false, 1.075, 0.935},
+        {"600 after 44F", {c4Fifteen, {0, 0, 0, 6, 0}}, true, 1.113, 0.898},
+        {"E42 square wave", {{49, 1, 0, 0xE, 0x42}, {0, 0, 0, 4, 0x4F}}, true, 1.113, 0.898},
+        {"volume column A4, BF", {{49, 1, 0xA4, 0, 0}, {0, 0, 0xBF, 0, 0}}, true, 1.113, 0.898},
+        {"volume column A4, BF, Amiga", {{49, 1, 0xA4, 0, 0}, {0, 0, 0xBF, 0, 0}}, false, 1.075, 0.935},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<XmCell> cells(8, row.cells[1]);
+        cells[0] = row.cells[0];
+        auto loaded = test::loadModule(oneChannel(cells, row.linear));
+        Song& song = loaded.song();
+        std::vector<double> ratios;
+        for (int tick = 0; tick < 48; ++tick) {
+            runTicks(song, 1);
+            const ChannelState& channel = song.channels[0];
+            ratios.push_back(periodFrequency(channel.period, channel.periodDelta, row.linear) / 8363.0);
+        }
+        EXPECT_NEAR(*std::max_element(ratios.begin(), ratios.end()), row.highest, 0.003);
+        EXPECT_NEAR(*std::min_element(ratios.begin(), ratios.end()), row.lowest, 0.003);
+        const auto firstMove = std::find_if(ratios.begin(), ratios.end(), [](double r) { return r != 1.0; });
+        ASSERT_NE(firstMove, ratios.end());
+        EXPECT_LT(*firstMove, 1.0) << "a vibrato goes down first";
+    }
 }
 
 TEST(Effects, ArpeggioPlaysBaseFourAndSevenSemitonesOnBothTables) {
