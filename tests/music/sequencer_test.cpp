@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -218,6 +219,54 @@ TEST(Sequencer, KeyOffSilencesWithoutAVolumeEnvelopeAndFadesWithOne) {
     EXPECT_EQ(channel.volumeEnvelope.pointIndex, 2);
     EXPECT_LT(channel.envelopeVolume, 64);
     EXPECT_LT(channel.activeVoice->finalVolume, heldFinal);
+}
+
+// An envelope of one point holds that point's value, also before its tick
+// and after a key-off, as trackers play it: with fadeout 0 the note sounds on.
+TEST(Sequencer, AOnePointEnvelopeHoldsItsValue) {
+    struct Row {
+        std::string name;
+        testing::XmEnvelope volumeEnvelope;
+        testing::XmEnvelope panningEnvelope;
+        std::uint16_t fadeout;
+        // Final volume and panning of the active voice after each tick; the
+        // key-off comes at tick 6.
+        std::vector<std::int32_t> volumes;
+        std::int32_t panning;
+    };
+    // Volume 48 of 64 at full sample volume: (48 x 64 x 64 x 255 x 65536) >> 35.
+    constexpr std::int32_t k48 = 95;
+    auto onePoint = [](std::uint16_t tick, std::uint16_t value) {
+        testing::XmEnvelope envelope;
+        envelope.points = {{tick, value}};
+        envelope.type = kEnvelopeOn;
+        return envelope;
+    };
+    const std::vector<Row> rows = {
+        {"volume point (0, 48), fadeout 0", onePoint(0, 48), {}, 0, std::vector<std::int32_t>(12, k48), 128},
+        {"volume point (5, 48) holds from the start", onePoint(5, 48), {}, 0,
+         std::vector<std::int32_t>(12, k48), 128},
+        {"volume point (0, 48), fadeout 8192 fades after the key-off", onePoint(0, 48), {}, 8192,
+         {k48, k48, k48, k48, k48, k48, 71, 47, 23, 0, 0, 0}, 128},
+        {"panning point (0, 0) pans hard left", {}, onePoint(0, 0), 0,
+         {127, 127, 127, 127, 127, 127, 0, 0, 0, 0, 0, 0}, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        testing::XmInstrument instrument = loopedInstrument();
+        instrument.volumeEnvelope = row.volumeEnvelope;
+        instrument.panningEnvelope = row.panningEnvelope;
+        instrument.fadeout = row.fadeout;
+        auto loaded = test::loadModule(oneChannelSong({{49, 1, 0, 0, 0}, {97, 0, 0, 0, 0}, {}}, instrument));
+        Song& song = loaded.song();
+        std::vector<std::int32_t> volumes;
+        for (int tick = 0; tick < 12; ++tick) {
+            renderFrames(song, 960);
+            volumes.push_back(song.channels[0].activeVoice->finalVolume);
+        }
+        EXPECT_EQ(volumes, row.volumes);
+        EXPECT_EQ(song.channels[0].activeVoice->finalPanning, row.panning);
+    }
 }
 
 TEST(Sequencer, ANewNoteCrossfadesFromTheVoiceStillPlaying) {
