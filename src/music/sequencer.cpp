@@ -18,6 +18,7 @@ constexpr std::uint8_t kEffectTonePortamento = 3;
 constexpr std::uint8_t kEffectTonePortamentoVolumeSlide = 5;
 constexpr std::uint8_t kEffectTremolo = 7;
 constexpr std::uint8_t kEffectKeyOff = 20;
+constexpr std::uint8_t kVolumeColumnTonePortamento = 0xF0;
 constexpr std::uint8_t kLastRowStartEffect = 33;
 constexpr std::uint8_t kLastLaterTickEffect = 29;
 constexpr std::int32_t kFullFadeout = 65536;
@@ -54,8 +55,10 @@ void fadeOut(ChannelState& channel, const InstrumentRecord* instrument) {
 void startRow(Song& song, std::uint32_t channelIndex) {
     ChannelState& channel = song.channels[channelIndex];
     const Cell& cell = cellAt(song, channelIndex);
-    const bool tonePortamentoRow =
-        cell.effect == kEffectTonePortamento || cell.effect == kEffectTonePortamentoVolumeSlide;
+    // The volume column's tone portamento (0xF0..0xFF) glides exactly as effect 3 does.
+    const bool tonePortamentoRow = cell.effect == kEffectTonePortamento ||
+                                   cell.effect == kEffectTonePortamentoVolumeSlide ||
+                                   cell.volume >= kVolumeColumnTonePortamento;
     if (!tonePortamentoRow) {
         if (cell.instrument >= 1 && cell.instrument <= 128) channel.instrument = cell.instrument - 1;
         if (cell.note >= 1 && cell.note <= 96) channel.note = cell.note - 1;

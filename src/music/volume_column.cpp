@@ -48,10 +48,9 @@ void volumeColumnRowStart(Song& song, ChannelState& channel, const Cell& cell, S
         addToPanning(channel, y);
         break;
     case 0xF:
-        // The row start already gave the channel the new note's period, so on
-        // this row the target is the period itself: only the restart is held back.
+        // As effect 3: the row's note becomes the target and does not restart.
         if (y != 0) channel.tonePortamentoSpeed = static_cast<std::uint8_t>(16 * y);
-        channel.updateFlags &= static_cast<std::uint8_t>(~kUpdateStartNote);
+        channel.updateFlags &= static_cast<std::uint8_t>(~(kUpdateStartNote | kUpdateFrequency));
         channel.tonePortamentoTarget = channel.notePeriod;
         break;
     default:

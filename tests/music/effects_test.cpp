@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -164,9 +165,50 @@ TEST(Effects, VolumeColumn) {
         {"0xF2 row start keeps the period", tonePortamento, 13, {.period = 4588}},
         {"0xF2 slides by 128", tonePortamento, 14, {.period = 4460}},
         {"0xF2 stops at the target", tonePortamento, 15, {.period = kC4Linear - 4 * 64}},
-        {"0xF1 on a note's row does not restart it", oneChannel({kNote, {53, 0, 0xF1, 0, 0}}), 7,
-         {.period = kC4Linear - 4 * 64, .activeVoice = 0, .position = (6 + std::exp2(4 / 12.0)) * kSamplesPerTick}},
+        {"0xF1 on a note's row neither restarts nor jumps", oneChannel({kNote, {53, 0, 0xF1, 0, 0}}), 7,
+         {.period = kC4Linear, .activeVoice = 0, .position = 7 * kSamplesPerTick}},
     });
+}
+
+// The volume column's Fy on a row with a note glides exactly as 3xx with
+// xx = 16 y does, and shares its speed memory: tick by tick the same period,
+// the same voice and the same sample position.
+TEST(Effects, VolumeColumnTonePortamentoGlidesLikeEffect3) {
+    struct Row {
+        std::string name;
+        std::vector<XmCell> volumeColumn;
+        std::vector<XmCell> effect;
+        bool linear;
+    };
+    const std::vector<Row> rows = {
+        {"F2 up to G-4, linear", {kNote, {56, 0, 0xF2, 0, 0}, {0, 0, 0xF0, 0, 0}},
+         {kNote, {56, 0, 0, 3, 0x20}, {0, 0, 0, 3, 0}}, true},
+        {"F2 up to G-4, Amiga", {kNote, {56, 0, 0xF2, 0, 0}, {0, 0, 0xF0, 0, 0}},
+         {kNote, {56, 0, 0, 3, 0x20}, {0, 0, 0, 3, 0}}, false},
+        {"F1 down to C-3 with its instrument", {kNote, {37, 1, 0xF1, 0, 0}, {0, 0, 0xF0, 0, 0}},
+         {kNote, {37, 1, 0, 3, 0x10}, {0, 0, 0, 3, 0}}, true},
+        {"F0 takes the speed 3xx left", {kNote, {56, 0, 0, 3, 0x08}, {49, 0, 0xF0, 0, 0}},
+         {kNote, {56, 0, 0, 3, 0x08}, {49, 0, 0, 3, 0}}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto volumeColumn = test::loadModule(oneChannel(row.volumeColumn, row.linear));
+        auto effect = test::loadModule(oneChannel(row.effect, row.linear));
+        std::vector<std::int32_t> periods;
+        for (int tick = 0; tick < 24; ++tick) {
+            runTicks(volumeColumn.song(), 1);
+            runTicks(effect.song(), 1);
+            const ChannelState& a = volumeColumn.song().channels[0];
+            const ChannelState& b = effect.song().channels[0];
+            ASSERT_EQ(a.period, b.period) << "tick " << tick;
+            ASSERT_EQ(a.activeVoice - volumeColumn.song().voices, b.activeVoice - effect.song().voices);
+            ASSERT_EQ(a.activeVoice->position, b.activeVoice->position);
+            periods.push_back(a.period);
+        }
+        // It glides: more than two periods on the way.
+        std::sort(periods.begin(), periods.end());
+        EXPECT_GT(std::unique(periods.begin(), periods.end()) - periods.begin(), 2);
+    }
 }
 
 TEST(Effects, VolumeEffects) {
