@@ -202,6 +202,19 @@ void resetChannelForInstrument(ChannelState& channel, const SampleRecord& sample
     channel.updateFlags |= kUpdateVolume | kUpdatePanning;
 }
 
+void updateFinalVolume(const Song& song, const ChannelState& channel) {
+    // Tremolo and tremor move the volume within its range, as trackers play
+    // them: never above full scale, never below silence.
+    const std::int32_t volume = std::clamp(channel.volume + channel.volumeDelta, 0, 64);
+    const std::int64_t product =
+        std::int64_t{volume} * channel.envelopeVolume * song.globalVolume * 255 * channel.fadeoutVolume;
+    const auto finalVolume = static_cast<std::int32_t>(product >> 35);
+    Voice& voice = *channel.activeVoice;
+    voice.finalVolume = finalVolume;
+    voice.rightTarget = finalVolume * voice.finalPanning / 255;
+    voice.leftTarget = finalVolume * (255 - voice.finalPanning) / 255;
+}
+
 void updateVoice(Song& song, std::uint32_t channelIndex, const SampleRecord& sample) {
     ChannelState& channel = song.channels[channelIndex];
     static const InstrumentRecord kNoInstrument{};
@@ -212,17 +225,7 @@ void updateVoice(Song& song, std::uint32_t channelIndex, const SampleRecord& sam
     }
     Voice& voice = *channel.activeVoice;
     channel.volume = std::clamp(channel.volume, 0, 64);
-    if (channel.updateFlags & kUpdateVolume) {
-        // Tremolo and tremor move the volume within its range, as trackers
-        // play them: never above full scale, never below silence.
-        const std::int32_t volume = std::clamp(channel.volume + channel.volumeDelta, 0, 64);
-        const std::int64_t product =
-            std::int64_t{volume} * channel.envelopeVolume * song.globalVolume * 255 * channel.fadeoutVolume;
-        const auto finalVolume = static_cast<std::int32_t>(product >> 35);
-        voice.finalVolume = finalVolume;
-        voice.rightTarget = finalVolume * voice.finalPanning / 255;
-        voice.leftTarget = finalVolume * (255 - voice.finalPanning) / 255;
-    }
+    if (channel.updateFlags & kUpdateVolume) updateFinalVolume(song, channel);
     if (channel.updateFlags & kUpdatePanning) {
         const std::int32_t spread = (128 - std::abs(channel.panning - 128)) >> 5;
         const std::int32_t panning = std::max(channel.panning + (channel.envelopePanning - 32) * spread, 0);
@@ -248,10 +251,18 @@ void render(Song& song, std::int32_t* mixBuffer, std::uint32_t frameCount) {
     std::int32_t* out = mixBuffer;
     while (frameCount > 0 && !song.ended) {
         if (song.framesLeftInTick == 0) {
+            const std::int32_t globalVolume = song.globalVolume;
             if (song.tick == 0) {
                 if (!startRowOfAllChannels(song)) return;
             } else {
                 for (std::uint32_t channel = 0; channel < song.channelCount; ++channel) continueRow(song, channel);
+            }
+            // A change of the global volume reaches every channel in the tick
+            // it happens, the channels before the one that made it included.
+            if (song.globalVolume != globalVolume) {
+                for (std::uint32_t channel = 0; channel < song.channelCount; ++channel) {
+                    updateFinalVolume(song, song.channels[channel]);
+                }
             }
             song.framesLeftInTick = song.framesPerTick;
             song.tick += 1;

@@ -26,6 +26,10 @@ SampleRecord& channelSample(Song& song, const ChannelState& channel);
 // Row-start step 8: what a cell's instrument (and a delayed note) resets.
 void resetChannelForInstrument(ChannelState& channel, const SampleRecord& sample);
 
+// The active voice's final volume and gain targets from the channel's
+// volume, tremolo or tremor, envelope, fadeout and the global volume.
+void updateFinalVolume(const Song& song, const ChannelState& channel);
+
 // Applies the channel's update flags to its active voice.
 void updateVoice(Song& song, std::uint32_t channelIndex, const SampleRecord& sample);
 

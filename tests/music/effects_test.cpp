@@ -306,6 +306,39 @@ TEST(Effects, TremoloAndTremorStayWithinTheVolumeRange) {
     //               row 1 ^     ^ row 2     ^ row 3 ^ row 4
 }
 
+// The global volume reaches every channel on every tick it changes, also the
+// channels before the one whose effect changed it. Channel 0 plays the note.
+TEST(Effects, GlobalVolumeChangesReachEveryChannelOnTheirTick) {
+    auto twoChannels = [](XmCell onNoteChannel, XmCell onSecondChannel) {
+        XmModule module = noteThen(kNote, onNoteChannel);
+        module.channels = 2;
+        testing::XmPattern pattern = testing::emptyPattern(6, 2);
+        for (std::size_t row = 0; row < 6; ++row) {
+            pattern.cells[2 * row] = module.patterns[0].cells[row];
+            if (row > 0) pattern.cells[2 * row + 1] = onSecondChannel;
+        }
+        module.patterns = {pattern};
+        return module;
+    };
+    // Final volume at global volume g: g x 127.5 / 64, rounded down. H02 takes
+    // 2 on each later tick: 62, 60, 58, 56, 54, then 52 after the row start.
+    const std::vector<std::int32_t> slide = {127, 127, 127, 127, 127, 127, 127, 123, 119, 115, 111, 107, 107, 103};
+    const std::vector<std::int32_t> set = {127, 127, 127, 127, 127, 127, 31, 31, 31, 31, 31, 31, 31, 31};
+    const struct {
+        std::string name;
+        XmModule module;
+        const std::vector<std::int32_t>& expected;
+    } rows[] = {
+        {"H02 on the note's channel", twoChannels({0, 0, 0, 0x11, 0x02}, {}), slide},
+        {"H02 on a later channel", twoChannels({}, {0, 0, 0, 0x11, 0x02}), slide},
+        {"G10 on a later channel", twoChannels({}, {0, 0, 0, 0x10, 0x10}), set},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(finalVolumes(row.module, 14), row.expected);
+    }
+}
+
 TEST(Effects, RetrigVolumeChangesFollowTheirTable) {
     const std::vector<std::int32_t> expected = {40, 39, 38, 36, 32, 24, 26, 20, 40, 41, 42, 44, 48, 56, 60, 80};
     for (std::uint8_t change = 0; change < 16; ++change) EXPECT_EQ(retrigVolume(40, change), expected[change]);
