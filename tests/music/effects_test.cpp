@@ -504,6 +504,49 @@ TEST(Effects, NoteEffects) {
     });
 }
 
+// Lxx puts the volume envelope anywhere, before its first point too, and it
+// stays within its points' values from there on, tick by tick.
+TEST(Effects, SetEnvelopePositionStaysWithinTheEnvelope) {
+    struct Row {
+        std::string name;
+        std::vector<std::pair<std::uint16_t, std::uint16_t>> points;
+        std::uint8_t position;
+        std::int32_t first;  // the envelope volume on the row of Lxx
+        std::int32_t lowest;
+        std::int32_t highest;
+    };
+    const std::vector<Row> rows = {
+        {"L00 before the first point holds it", {{16, 32}, {24, 64}, {40, 16}}, 0x00, 32, 16, 64},
+        {"L04 before the first point holds it", {{16, 32}, {24, 64}, {40, 16}}, 0x04, 32, 16, 64},
+        {"L14 in the first segment", {{16, 32}, {24, 64}, {40, 16}}, 0x14, 48, 16, 64},
+        {"L1C in the second segment", {{16, 32}, {24, 64}, {40, 16}}, 0x1C, 52, 16, 52},
+        {"L30 beyond the last point", {{16, 32}, {24, 64}, {40, 16}}, 0x30, 16, 16, 16},
+        {"L0C where ticks go backwards", {{10, 0}, {5, 64}, {20, 0}}, 0x0C, 34, 0, 34},
+        {"L05 on a one-point envelope", {{0, 40}}, 0x05, 40, 40, 40},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        testing::XmInstrument instrument = longLoopInstrument();
+        instrument.volumeEnvelope.points = row.points;
+        instrument.volumeEnvelope.type = kEnvelopeOn;
+        std::vector<XmCell> cells(8);
+        cells[0] = {49, 1, 0, 0x15, row.position};
+        XmModule module = oneChannel(cells);
+        module.instruments = {instrument};
+        auto loaded = test::loadModule(module);
+        Song& song = loaded.song();
+        std::vector<std::int32_t> volumes;
+        for (int tick = 0; tick < 48; ++tick) {
+            runTicks(song, 1);
+            volumes.push_back(song.channels[0].envelopeVolume);
+            ASSERT_LE(song.channels[0].activeVoice->finalVolume, 127);
+        }
+        EXPECT_EQ(volumes.front(), row.first);
+        EXPECT_EQ(*std::min_element(volumes.begin(), volumes.end()), row.lowest);
+        EXPECT_EQ(*std::max_element(volumes.begin(), volumes.end()), row.highest);
+    }
+}
+
 TEST(Effects, FinetuneOnTheSilentSampleStaysSilent) {
     XmModule module = oneChannel({{0, 0, 0, 0xE, 0x5F}, {49, 0, 0, 0, 0}});
     module.instruments.clear();
