@@ -91,8 +91,9 @@ struct PatternEntry {
     Cell* cells;  // rowCount x channels, row after row; none when packedSize is 0
 };
 
-struct Voice {
-    // From here through the ramp steps: what a note start copies to the other voice.
+// What a note start carries from the old voice of a pair to the new one, by
+// assignment of this part of the voice.
+struct VoiceCarriedState {
     std::int32_t finalVolume;
     std::int32_t finalPanning;
     std::uint32_t startOffset;
@@ -105,7 +106,9 @@ struct Voice {
     std::uint16_t lastLeftTarget;
     std::int32_t rightRampStep;
     std::int32_t leftRampStep;
-    // Not copied by a note start.
+};
+
+struct Voice : VoiceCarriedState {
     const SampleRecord* sample;  // none: silent and not mixed
     std::uint32_t positionFraction;
     std::int32_t rightGain;  // in 1/64 volume units
