@@ -8,17 +8,9 @@
 namespace miravel::music {
 
 namespace {
-constexpr std::int32_t kFullFadeout = 65536;
 constexpr std::int32_t kFullEnvelopeVolume = 64;
 // A delayed note keeps a nearly closed envelope closed.
 constexpr std::int32_t kEnvelopeVolumeKeptOpen = 10;
-
-void clearEnvelope(EnvelopeState& envelope) {
-    envelope.tick = 0;
-    envelope.pointIndex = 0;
-    envelope.slope = 0;
-    envelope.done = 0;
-}
 }  // namespace
 
 void sampleOffset(ChannelState& channel, std::uint8_t parameter, const SampleRecord& sample) {
@@ -35,16 +27,9 @@ void sampleOffset(ChannelState& channel, std::uint8_t parameter, const SampleRec
 }
 
 void noteDelayStart(Song& song, ChannelState& channel, const Cell& cell, SampleRecord& sample) {
-    channel.fadeoutVolume = kFullFadeout;
+    restartInstrument(channel);
     channel.volume = sample.volume;
     channel.envelopeVolume = channel.envelopeVolume >= kEnvelopeVolumeKeptOpen ? kFullEnvelopeVolume : 0;
-    clearEnvelope(channel.volumeEnvelope);
-    clearEnvelope(channel.panningEnvelope);
-    channel.autoVibratoSweepCounter = 0;
-    channel.autoVibratoPosition = 0;
-    channel.keyOff = 0;
-    if (static_cast<std::int8_t>(channel.waveformControl) < 79) channel.tremoloPosition = 0;
-    if ((channel.waveformControl & 0x0C) == 0) channel.vibratoPosition = 0;
     channel.period = channel.notePeriod;
     channel.updateFlags |= kUpdateStartNote | kUpdateFrequency | kUpdateVolume;
     volumeColumnRowStart(song, channel, cell, sample);

@@ -186,6 +186,11 @@ void resetChannelForInstrument(ChannelState& channel, const SampleRecord& sample
     channel.panning = sample.panning;
     channel.envelopeVolume = 64;
     channel.envelopePanning = 32;
+    restartInstrument(channel);
+    channel.updateFlags |= kUpdateVolume | kUpdatePanning;
+}
+
+void restartInstrument(ChannelState& channel) {
     channel.fadeoutVolume = kFullFadeout;
     // The envelope values stay: the first step sets them from the first point.
     for (EnvelopeState* envelope : {&channel.volumeEnvelope, &channel.panningEnvelope}) {
@@ -199,7 +204,6 @@ void resetChannelForInstrument(ChannelState& channel, const SampleRecord& sample
     channel.keyOff = 0;
     if (static_cast<std::int8_t>(channel.waveformControl) < 79) channel.tremoloPosition = 0;
     if ((channel.waveformControl & 0x0C) == 0) channel.vibratoPosition = 0;
-    channel.updateFlags |= kUpdateVolume | kUpdatePanning;
 }
 
 void updateFinalVolume(const Song& song, const ChannelState& channel) {
