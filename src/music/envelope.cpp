@@ -13,8 +13,6 @@ constexpr std::array<std::int8_t, 65> kQuarterSine = {
     33, 34, 36, 37, 38, 39, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56,
     56, 57, 58, 59, 59, 60, 60, 61, 61, 62, 62, 62, 63, 63, 63, 64, 64, 64, 64, 64, 64};
 
-constexpr std::int32_t kEnvelopeValueLimit = 64;
-
 std::int32_t wrapAdd(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
@@ -32,7 +30,7 @@ void limitOne(std::uint8_t& pointCount, std::uint8_t& type, std::uint8_t sustain
     if (pointCount == 0) type = 0;
     if (sustain >= pointCount) type &= static_cast<std::uint8_t>(~kEnvelopeSustain);
     if (loopStart >= pointCount || loopEnd >= pointCount) type &= static_cast<std::uint8_t>(~kEnvelopeLoop);
-    for (auto& point : shape.points) point.value = std::min<std::uint16_t>(point.value, kEnvelopeValueLimit);
+    for (auto& point : shape.points) point.value = std::min<std::uint16_t>(point.value, kMaxEnvelopeValue);
 }
 
 }  // namespace

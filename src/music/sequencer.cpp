@@ -7,21 +7,18 @@
 #include "music/envelope.h"
 #include "music/periods.h"
 #include "music/voice_mixer.h"
+#include "music/xm_format.h"
 
 namespace miravel::music {
 
 namespace {
 
 constexpr Cell kEmptyCell{};
-constexpr std::uint8_t kKeyOffNote = 97;
-constexpr std::uint8_t kEffectTonePortamento = 3;
-constexpr std::uint8_t kEffectTonePortamentoVolumeSlide = 5;
-constexpr std::uint8_t kEffectTremolo = 7;
-constexpr std::uint8_t kEffectKeyOff = 20;
-constexpr std::uint8_t kVolumeColumnTonePortamento = 0xF0;
-constexpr std::uint8_t kLastRowStartEffect = 33;
-constexpr std::uint8_t kLastLaterTickEffect = 29;
 constexpr std::int32_t kFullFadeout = 65536;
+constexpr std::int32_t kFullEnvelopeVolume = 64;
+constexpr std::int32_t kCentredEnvelopePanning = 32;
+
+bool isNote(std::uint8_t note) { return note >= kFirstNote && note <= kLastNote; }
 
 const PatternEntry& currentPattern(const Song& song) {
     return song.patterns[song.orderTable[song.currentOrder]];
@@ -56,26 +53,25 @@ void startRow(Song& song, std::uint32_t channelIndex) {
     ChannelState& channel = song.channels[channelIndex];
     const Cell& cell = cellAt(song, channelIndex);
     // The volume column's tone portamento (0xF0..0xFF) glides exactly as effect 3 does.
-    const bool tonePortamentoRow = cell.effect == kEffectTonePortamento ||
-                                   cell.effect == kEffectTonePortamentoVolumeSlide ||
-                                   cell.volume >= kVolumeColumnTonePortamento;
+    const bool tonePortamentoRow = cell.effect == kTonePortamento || cell.effect == kTonePortamentoVolumeSlide ||
+                                   cell.volume >= kVolumeColumnFirstTonePortamento;
     if (!tonePortamentoRow) {
-        if (cell.instrument >= 1 && cell.instrument <= 128) channel.instrument = cell.instrument - 1;
-        if (cell.note >= 1 && cell.note <= 96) channel.note = cell.note - 1;
+        if (cell.instrument >= 1 && cell.instrument <= kLastCellInstrument) channel.instrument = cell.instrument - 1;
+        if (isNote(cell.note)) channel.note = cell.note - kFirstNote;
     }
     SampleRecord& sample = channelSample(song, channel);
     channel.periodBeforeRow = channel.period;
     channel.volumeBeforeRow = channel.volume;
     channel.panningBeforeRow = channel.panning;
-    if (cell.effect != kEffectTremolo && channel.previousEffect == kEffectTremolo) {
+    if (cell.effect != kTremolo && channel.previousEffect == kTremolo) {
         channel.volume += channel.volumeDelta;
     }
     channel.previousEffect = cell.effect;
     channel.volumeDelta = 0;
     channel.periodDelta = 0;
     channel.updateFlags = kUpdateFrequency | kUpdateVolume;
-    if (cell.note >= 1 && cell.note <= 96) {
-        channel.realNote = static_cast<std::uint8_t>(cell.note - 1 + sample.relativeNote);
+    if (isNote(cell.note)) {
+        channel.realNote = static_cast<std::uint8_t>(cell.note - kFirstNote + sample.relativeNote);
         channel.notePeriod = notePeriod(channel.realNote, sample.finetune, song.linearFrequencies);
         if (!tonePortamentoRow) channel.period = channel.notePeriod;
         channel.updateFlags |= kUpdateStartNote;
@@ -84,7 +80,7 @@ void startRow(Song& song, std::uint32_t channelIndex) {
     volumeColumnRowStart(song, channel, cell, sample);
     // The counter saturates instead of wrapping, so a note never comes back
     // from its release.
-    if ((cell.note >= kKeyOffNote || cell.effect == kEffectKeyOff) && channel.keyOff != 255) ++channel.keyOff;
+    if ((cell.note >= kKeyOffNote || cell.effect == kKeyOffEffect) && channel.keyOff != 255) ++channel.keyOff;
     const InstrumentRecord* instrument = channelInstrument(song, channel);
     stepInstrumentEnvelopes(channel, instrument);
     if ((instrument == nullptr || !(instrument->volumeType & kEnvelopeOn)) && channel.keyOff) {
@@ -184,8 +180,8 @@ SampleRecord& channelSample(Song& song, const ChannelState& channel) {
 void resetChannelForInstrument(ChannelState& channel, const SampleRecord& sample) {
     channel.volume = sample.volume;
     channel.panning = sample.panning;
-    channel.envelopeVolume = 64;
-    channel.envelopePanning = 32;
+    channel.envelopeVolume = kFullEnvelopeVolume;
+    channel.envelopePanning = kCentredEnvelopePanning;
     restartInstrument(channel);
     channel.updateFlags |= kUpdateVolume | kUpdatePanning;
 }
@@ -209,7 +205,7 @@ void restartInstrument(ChannelState& channel) {
 void updateFinalVolume(const Song& song, const ChannelState& channel) {
     // Tremolo and tremor move the volume within its range, as trackers play
     // them: never above full scale, never below silence.
-    const std::int32_t volume = std::clamp(channel.volume + channel.volumeDelta, 0, 64);
+    const std::int32_t volume = std::clamp(channel.volume + channel.volumeDelta, 0, kMaxVolume);
     const std::int64_t product =
         std::int64_t{volume} * channel.envelopeVolume * song.globalVolume * 255 * channel.fadeoutVolume;
     const auto finalVolume = static_cast<std::int32_t>(product >> 35);
@@ -228,7 +224,7 @@ void updateVoice(Song& song, std::uint32_t channelIndex, const SampleRecord& sam
         startNote(channel.activeVoice, &song.voices[2 * channelIndex], &sample);
     }
     Voice& voice = *channel.activeVoice;
-    channel.volume = std::clamp(channel.volume, 0, 64);
+    channel.volume = std::clamp(channel.volume, 0, kMaxVolume);
     if (channel.updateFlags & kUpdateVolume) updateFinalVolume(song, channel);
     if (channel.updateFlags & kUpdatePanning) {
         const std::int32_t spread = (128 - std::abs(channel.panning - 128)) >> 5;

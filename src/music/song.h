@@ -3,23 +3,13 @@
 #include <atomic>
 #include <cstdint>
 
+#include "music/xm_format.h"
+
 // The records of a loaded song. Everything here lives in the song heap
 // (song_heap.h) except the Song object itself, which the block producer owns.
 namespace miravel::music {
 
-inline constexpr int kMaxChannels = 64;
-inline constexpr int kMaxSamplesPerInstrument = 16;
-inline constexpr int kEnvelopePoints = 12;
-inline constexpr int kKeyMapNotes = 96;
 inline constexpr int kSampleGuardValues = 3;
-inline constexpr int kTitleLength = 20;
-
-enum LoopType : std::uint8_t { kNoLoop = 0, kForwardLoop = 1, kPingPongLoop = 2, kPlayToLoopEnd = 3 };
-
-// Envelope type bits.
-inline constexpr std::uint8_t kEnvelopeOn = 1;
-inline constexpr std::uint8_t kEnvelopeSustain = 2;
-inline constexpr std::uint8_t kEnvelopeLoop = 4;
 
 // Channel update flags, rebuilt every tick.
 inline constexpr std::uint8_t kUpdateFrequency = 1;
@@ -78,7 +68,7 @@ struct InstrumentRecord {
 };
 
 struct Cell {
-    std::uint8_t note;  // 0 none, 1..96 notes, 97 key off
+    std::uint8_t note;  // 0 none, kFirstNote..kLastNote, kKeyOffNote and above: key off
     std::uint8_t instrument;  // 1-based, 0 none
     std::uint8_t volume;
     std::uint8_t effect;
