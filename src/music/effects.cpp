@@ -193,7 +193,6 @@ void effectRowStart(Song& song, ChannelState& channel, const Cell& cell, SampleR
             channel.tremorOnTime = x;
             channel.tremorOffTime = y;
         }
-        tremorHold(channel);
         break;
     case kExtraFinePortamento:
         if (x == 1) {

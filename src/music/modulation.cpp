@@ -57,12 +57,6 @@ void tremorStep(ChannelState& channel) {
     channel.tremorSilent = counter > channel.tremorOnTime ? 1 : 0;
     if (counter > channel.tremorOnTime + channel.tremorOffTime) counter = kTremorRestart;
     channel.tremorCounter = static_cast<std::uint8_t>(counter + 1);
-    tremorHold(channel);
-}
-
-void tremorHold(ChannelState& channel) {
-    channel.updateFlags |= kUpdateVolume;
-    if (channel.tremorSilent) channel.volumeDelta = -channel.volume;
 }
 
 }  // namespace miravel::music

@@ -22,8 +22,8 @@ void tremoloHold(ChannelState& channel);
 // Tick mod 3 picks the base note, x or y semitones above it (parameter xy).
 void arpeggioStep(const Song& song, ChannelState& channel, std::uint8_t parameter, const SampleRecord& sample);
 // On for on time + 1 later ticks, then silent for off time + 1, and again.
+// Row starts are not counted, and a silence lasts until the next step that
+// sounds or the next start of an instrument, also through rows without tremor.
 void tremorStep(ChannelState& channel);
-// At a row start: not counted, the note stays as the last step left it.
-void tremorHold(ChannelState& channel);
 
 }  // namespace miravel::music

@@ -198,14 +198,17 @@ void restartInstrument(ChannelState& channel) {
     channel.autoVibratoSweepCounter = 0;
     channel.autoVibratoPosition = 0;
     channel.keyOff = 0;
+    channel.tremorCounter = 0;
+    channel.tremorSilent = 0;
     if (static_cast<std::int8_t>(channel.waveformControl) < 79) channel.tremoloPosition = 0;
     if ((channel.waveformControl & 0x0C) == 0) channel.vibratoPosition = 0;
 }
 
 void updateFinalVolume(const Song& song, const ChannelState& channel) {
-    // Tremolo and tremor move the volume within its range, as trackers play
-    // them: never above full scale, never below silence.
-    const std::int32_t volume = std::clamp(channel.volume + channel.volumeDelta, 0, kMaxVolume);
+    // Tremolo moves the volume within its range, as trackers play it: never
+    // above full scale, never below silence.
+    const std::int32_t volume =
+        channel.tremorSilent ? 0 : std::clamp(channel.volume + channel.volumeDelta, 0, kMaxVolume);
     const std::int64_t product =
         std::int64_t{volume} * channel.envelopeVolume * song.globalVolume * 255 * channel.fadeoutVolume;
     const auto finalVolume = static_cast<std::int32_t>(product >> 35);

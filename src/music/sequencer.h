@@ -28,8 +28,9 @@ SampleRecord& channelSample(Song& song, const ChannelState& channel);
 // restartInstrument resets.
 void resetChannelForInstrument(ChannelState& channel, const SampleRecord& sample);
 // What every start of an instrument resets, a delayed note's included: the
-// fadeout, both envelopes' progress, the auto-vibrato, the key-off, and the
-// vibrato and tremolo positions unless the waveform control keeps them.
+// fadeout, both envelopes' progress, the auto-vibrato, the key-off, the
+// tremor's count and silence, and the vibrato and tremolo positions unless
+// the waveform control keeps them.
 void restartInstrument(ChannelState& channel);
 
 // The active voice's final volume and gain targets from the channel's

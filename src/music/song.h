@@ -158,7 +158,7 @@ struct ChannelState {
     std::uint8_t tremorCounter;
     std::uint8_t tremorOnTime;
     std::uint8_t tremorOffTime;
-    std::uint8_t tremorSilent;  // the last tremor step silenced the note; a row start keeps that
+    std::uint8_t tremorSilent;  // the last tremor step silenced the note, until one sounds it again
     std::uint8_t waveformControl;  // low 4 bits vibrato, high 4 bits tremolo
     std::int8_t fineVolumeSlideMemory;  // EA and EB
     std::uint8_t finePortamentoUpMemory;  // E1

@@ -297,13 +297,32 @@ TEST(Effects, TremoloAndTremorStayWithinTheVolumeRange) {
         EXPECT_EQ(*std::max_element(volumes.begin(), volumes.end()), row.highest);
     }
 
-    // T11 counts its later ticks only (on 2, off 2); a row start keeps what the
-    // tick before it had. Rows start at ticks 6, 12, 18 and 24.
-    const std::vector<std::int32_t> tremor = finalVolumes(noteThen(kNote, {0, 0, 0, 0x1D, 0x11}), 30);
-    std::string heard;
-    for (const std::int32_t volume : tremor) heard += volume == 127 ? '+' : volume == 0 ? '-' : '?';
-    EXPECT_EQ(heard, "+++++++++--+++--+++--++---++--");
-    //               row 1 ^     ^ row 2     ^ row 3 ^ row 4
+    // T11 counts its later ticks only (on 2, off 2). Its silence lasts until a
+    // step sounds again, through row starts and rows without tremor; a note
+    // with an instrument ends it and starts the count again. Tick by tick as
+    // both trackers play these rows (rows start at ticks 0, 6, 12, ...).
+    const XmCell t11{0, 0, 0, 0x1D, 0x11};
+    const struct {
+        std::string name;
+        std::vector<XmCell> cells;
+        std::string heard;
+    } tremorRows[] = {
+        {"T11 on every row", {kNote, t11, t11, t11, t11, t11, t11}, "+++++++++--+++--+++--++---++---++--+++--"},
+        {"a row without tremor stays silent", {kNote, t11, t11, t11, {}, t11, t11},
+         "+++++++++--+++--+++--++---------++---++-"},
+        {"a note without instrument stays silent", {kNote, t11, t11, t11, {61, 0, 0, 0, 0}, t11, t11},
+         "+++++++++--+++--+++--++---------++---++-"},
+        {"a note with instrument sounds and counts again", {kNote, t11, t11, t11, kNote, t11, t11},
+         "+++++++++--+++--+++--++-+++++++++--+++--"},
+    };
+    for (const auto& row : tremorRows) {
+        SCOPED_TRACE(row.name);
+        std::string heard;
+        for (const std::int32_t volume : finalVolumes(oneChannel(row.cells), 40)) {
+            heard += volume == 127 ? '+' : volume == 0 ? '-' : '?';
+        }
+        EXPECT_EQ(heard, row.heard);
+    }
 }
 
 // The global volume reaches every channel on every tick it changes, also the
