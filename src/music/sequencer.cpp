@@ -77,15 +77,17 @@ void startRow(Song& song, std::uint32_t channelIndex) {
         channel.updateFlags |= kUpdateStartNote;
     }
     if (cell.instrument != 0) resetChannelForInstrument(channel, sample);
-    volumeColumnRowStart(song, channel, cell, sample);
+    const bool release = cell.note >= kKeyOffNote || cell.effect == kKeyOffEffect;
     // The counter saturates instead of wrapping, so a note never comes back
     // from its release.
-    if ((cell.note >= kKeyOffNote || cell.effect == kKeyOffEffect) && channel.keyOff != 255) ++channel.keyOff;
+    if (release && channel.keyOff != 255) ++channel.keyOff;
     const InstrumentRecord* instrument = channelInstrument(song, channel);
+    // Without a volume envelope a release silences the channel's volume, before
+    // the row's volume column: a volume set there or later sounds the note
+    // again, as trackers play it.
+    if (release && (instrument == nullptr || !(instrument->volumeType & kEnvelopeOn))) channel.volume = 0;
+    volumeColumnRowStart(song, channel, cell, sample);
     stepInstrumentEnvelopes(channel, instrument);
-    if ((instrument == nullptr || !(instrument->volumeType & kEnvelopeOn)) && channel.keyOff) {
-        channel.envelopeVolume = 0;
-    }
     if (channel.keyOff) fadeOut(channel, instrument);
     if (cell.effect >= 1 && cell.effect <= kLastRowStartEffect) effectRowStart(song, channel, cell, sample);
     updateVoice(song, channelIndex, sample);

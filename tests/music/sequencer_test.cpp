@@ -193,8 +193,30 @@ TEST(Sequencer, KeyOffSilencesWithoutAVolumeEnvelopeAndFadesWithOne) {
         auto loaded = test::loadModule(oneChannelSong(rows, loopedInstrument()));
         Song& song = loaded.song();
         renderFrames(song, 5761);
-        EXPECT_EQ(song.channels[0].envelopeVolume, 0);
+        EXPECT_EQ(song.channels[0].volume, 0);
         EXPECT_EQ(song.channels[0].activeVoice->finalVolume, 0);
+    }
+    // The release silences the channel's volume before the row's volume
+    // column, so a volume set on that row or later sounds the note again.
+    // Volume 32: final volume 63.
+    const struct {
+        const char* name;
+        std::vector<XmCell> rows;
+        std::int32_t finalAfterRow1;
+        std::int32_t finalAfterRow2;
+    } cases[] = {
+        {"volume column on the key-off row", {{49, 1, 0, 0, 0}, {97, 0, 0x30, 0, 0}, {}, {}}, 63, 63},
+        {"volume column a row later", {{49, 1, 0, 0, 0}, {97, 0, 0, 0, 0}, {0, 0, 0x30, 0, 0}, {}}, 0, 63},
+        {"K00 then C20", {{49, 1, 0, 0, 0}, {0, 0, 0, 0x14, 0}, {0, 0, 0, 0xC, 0x20}, {}}, 0, 63},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        auto loaded = test::loadModule(oneChannelSong(row.rows, loopedInstrument()));
+        Song& song = loaded.song();
+        renderFrames(song, 2 * 5760);
+        EXPECT_EQ(song.channels[0].activeVoice->finalVolume, row.finalAfterRow1);
+        renderFrames(song, 5760);
+        EXPECT_EQ(song.channels[0].activeVoice->finalVolume, row.finalAfterRow2);
     }
     testing::XmInstrument enveloped = loopedInstrument();
     enveloped.volumeEnvelope.points = {{0, 64}, {2, 64}, {100, 0}};
