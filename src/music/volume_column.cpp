@@ -19,12 +19,12 @@ void volumeColumnRowStart(Song& song, ChannelState& channel, const Cell& cell, S
         channel.volume = v - kVolumeColumnFirstSetVolume;
         return;
     }
+    // The slides (0x60..0x7F, 0xD0..0xEF) move on later ticks only, as
+    // trackers play them; the fine slides once, here.
     switch (v >> 4) {
-    case kColumnVolumeSlideDown:
     case kColumnFineVolumeDown:
         channel.volume -= y;
         break;
-    case kColumnVolumeSlideUp:
     case kColumnFineVolumeUp:
         channel.volume += y;
         break;
@@ -38,12 +38,6 @@ void volumeColumnRowStart(Song& song, ChannelState& channel, const Cell& cell, S
     case kColumnSetPanning:
         channel.panning = 16 * y;
         channel.updateFlags |= kUpdatePanning;
-        break;
-    case kColumnPanningSlideLeft:
-        addToPanning(channel, -y);
-        break;
-    case kColumnPanningSlideRight:
-        addToPanning(channel, y);
         break;
     case kColumnTonePortamento:
         // As effect 3: the row's note becomes the target and does not restart.

@@ -139,18 +139,20 @@ TEST(Effects, VolumeColumn) {
     const XmModule vibrato = oneChannel({{49, 1, 0xA8, 0, 0}, {0, 0, 0xB4, 0, 0}});
     const XmModule tonePortamento = oneChannel({kNote, {53, 0, 0, 3, 0x01}, {0, 0, 0xF2, 0, 0}});
     checkCases({
-        {"0x62 at speed 6 lowers by 2 on the row start", oneChannel({kNote, {0, 0, 0x62, 0, 0}}), 7, {.volume = 62}},
-        {"0x62 at speed 6 lowers by 2 on all six ticks", oneChannel({kNote, {0, 0, 0x62, 0, 0}}), 12, {.volume = 52}},
+        // The slides move on later ticks only, as trackers play them.
+        {"0x62 leaves the row start alone", oneChannel({kNote, {0, 0, 0x62, 0, 0}}), 7, {.volume = 64}},
+        {"0x62 at speed 6 lowers by 2 on the five later ticks", oneChannel({kNote, {0, 0, 0x62, 0, 0}}), 12,
+         {.volume = 54}},
         {"0x10 to 0x50 set the volume", oneChannel({{49, 1, 0x15, 0, 0}}), 1, {.volume = 5}},
         {"0x50 sets 64", withSample(oneChannel({{49, 1, 0x50, 0, 0}}), 3, 128), 1, {.volume = 64}},
         {"0x51 does nothing", withSample(oneChannel({{49, 1, 0x51, 0, 0}}), 3, 128), 6, {.volume = 3}},
-        {"0x73 raises on every tick", oneChannel({{49, 1, 0x20, 0, 0}, {0, 0, 0x73, 0, 0}}), 12, {.volume = 34}},
+        {"0x73 raises on every later tick", oneChannel({{49, 1, 0x20, 0, 0}, {0, 0, 0x73, 0, 0}}), 12, {.volume = 31}},
         {"0x6F stops at 0", oneChannel({{49, 1, 0x20, 0, 0}, {0, 0, 0x6F, 0, 0}}), 12, {.volume = 0}},
         {"0x85 lowers once", oneChannel({kNote, {0, 0, 0x85, 0, 0}}), 12, {.volume = 59}},
         {"0x94 raises once", oneChannel({{49, 1, 0x20, 0, 0}, {0, 0, 0x94, 0, 0}}), 12, {.volume = 20}},
         {"0xC4 sets panning 64", oneChannel({{49, 1, 0xC4, 0, 0}}), 3, {.panning = 64}},
-        {"0xD2 slides left on every tick", oneChannel({kNote, {0, 0, 0xD2, 0, 0}}), 12, {.panning = 116}},
-        {"0xE3 slides right on every tick", oneChannel({kNote, {0, 0, 0xE3, 0, 0}}), 12, {.panning = 146}},
+        {"0xD2 slides left on every later tick", oneChannel({kNote, {0, 0, 0xD2, 0, 0}}), 12, {.panning = 118}},
+        {"0xE3 slides right on every later tick", oneChannel({kNote, {0, 0, 0xE3, 0, 0}}), 12, {.panning = 143}},
         {"0xEF stops at 255", oneChannel({{49, 1, 0xCF, 0, 0}, {0, 0, 0xEF, 0, 0}}), 12, {.panning = 255}},
         {"0xDF stops at 0", oneChannel({{49, 1, 0xC0, 0, 0}, {0, 0, 0xDF, 0, 0}}), 12, {.panning = 0}},
         // Speed 8 from 0xA8; 0xB4 sets depth 4, holds at the row start and steps
