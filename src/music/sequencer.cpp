@@ -63,9 +63,8 @@ void startRow(Song& song, std::uint32_t channelIndex) {
     channel.periodBeforeRow = channel.period;
     channel.volumeBeforeRow = channel.volume;
     channel.panningBeforeRow = channel.panning;
-    if (cell.effect != kTremolo && channel.previousEffect == kTremolo) {
-        channel.volume += channel.volumeDelta;
-    }
+    // A row after a tremolo plays at the plain volume again, as trackers play
+    // it: the last tremolo offset does not stay in the volume.
     channel.previousEffect = cell.effect;
     channel.volumeDelta = 0;
     channel.periodDelta = 0;

@@ -235,7 +235,7 @@ TEST(Effects, VolumeEffects) {
         {"tremolo, first later tick", tremolo, 8, {.volume = 16, .volumeDelta = 0}},
         {"tremolo, second later tick", tremolo, 9, {.volume = 16, .volumeDelta = 6}},
         {"tremolo, fifth later tick", tremolo, 12, {.volume = 16, .volumeDelta = 15}},
-        {"the last tremolo offset stays in the volume", tremolo, 13, {.volume = 31, .volumeDelta = 0}},
+        {"a row after the tremolo plays at the plain volume", tremolo, 13, {.volume = 16, .volumeDelta = 0}},
         {"E71 ramp tremolo starts at +127 on its row start",
          oneChannel({{49, 1, 0x20, 0xE, 0x71}, {0, 0, 0, 7, 0x84}}), 7, {.volumeDelta = 15}},
         {"E71 ramp tremolo, first later tick", oneChannel({{49, 1, 0x20, 0xE, 0x71}, {0, 0, 0, 7, 0x84}}), 8,
