@@ -153,6 +153,7 @@ void effectRowStart(Song& song, ChannelState& channel, const Cell& cell, SampleR
         break;
     case kSetVolume:
         channel.volume = xx;
+        channel.silencedByRelease = 0;
         break;
     case kPatternBreak:
         patternBreak(song, xx);

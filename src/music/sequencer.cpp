@@ -81,10 +81,12 @@ void startRow(Song& song, std::uint32_t channelIndex) {
     // from its release.
     if (release && channel.keyOff != 255) ++channel.keyOff;
     const InstrumentRecord* instrument = channelInstrument(song, channel);
-    // Without a volume envelope a release silences the channel's volume, before
-    // the row's volume column: a volume set there or later sounds the note
-    // again, as trackers play it.
-    if (release && (instrument == nullptr || !(instrument->volumeType & kEnvelopeOn))) channel.volume = 0;
+    // Without a volume envelope a release silences the note, before the row's
+    // volume column: a volume set there or later sounds it again, as trackers
+    // play it; slides and tremolo do not.
+    if (release && (instrument == nullptr || !(instrument->volumeType & kEnvelopeOn))) {
+        channel.silencedByRelease = 1;
+    }
     volumeColumnRowStart(song, channel, cell, sample);
     stepInstrumentEnvelopes(channel, instrument);
     if (channel.keyOff) fadeOut(channel, instrument);
@@ -201,6 +203,7 @@ void restartInstrument(ChannelState& channel) {
     channel.keyOff = 0;
     channel.tremorCounter = 0;
     channel.tremorSilent = 0;
+    channel.silencedByRelease = 0;
     if (static_cast<std::int8_t>(channel.waveformControl) < 79) channel.tremoloPosition = 0;
     if ((channel.waveformControl & 0x0C) == 0) channel.vibratoPosition = 0;
 }
@@ -208,8 +211,9 @@ void restartInstrument(ChannelState& channel) {
 void updateFinalVolume(const Song& song, const ChannelState& channel) {
     // Tremolo moves the volume within its range, as trackers play it: never
     // above full scale, never below silence.
-    const std::int32_t volume =
-        channel.tremorSilent ? 0 : std::clamp(channel.volume + channel.volumeDelta, 0, kMaxVolume);
+    const std::int32_t volume = channel.tremorSilent || channel.silencedByRelease
+                                    ? 0
+                                    : std::clamp(channel.volume + channel.volumeDelta, 0, kMaxVolume);
     const std::int64_t product =
         std::int64_t{volume} * channel.envelopeVolume * song.globalVolume * 255 * channel.fadeoutVolume;
     const auto finalVolume = static_cast<std::int32_t>(product >> 35);

@@ -28,8 +28,8 @@ SampleRecord& channelSample(Song& song, const ChannelState& channel);
 // restartInstrument resets.
 void resetChannelForInstrument(ChannelState& channel, const SampleRecord& sample);
 // What every start of an instrument resets, a delayed note's included: the
-// fadeout, both envelopes' progress, the auto-vibrato, the key-off, the
-// tremor's count and silence, and the vibrato and tremolo positions unless
+// fadeout, both envelopes' progress, the auto-vibrato, the key-off and the
+// silence it made, the tremor's count and silence, and the vibrato and tremolo positions unless
 // the waveform control keeps them.
 void restartInstrument(ChannelState& channel);
 

@@ -159,6 +159,9 @@ struct ChannelState {
     std::uint8_t tremorOnTime;
     std::uint8_t tremorOffTime;
     std::uint8_t tremorSilent;  // the last tremor step silenced the note, until one sounds it again
+    // A release without a volume envelope silenced the note, until a volume is
+    // set (volume column or C) or an instrument starts.
+    std::uint8_t silencedByRelease;
     std::uint8_t waveformControl;  // low 4 bits vibrato, high 4 bits tremolo
     std::int8_t fineVolumeSlideMemory;  // EA and EB
     std::uint8_t finePortamentoUpMemory;  // E1

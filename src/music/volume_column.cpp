@@ -17,6 +17,7 @@ void volumeColumnRowStart(Song& song, ChannelState& channel, const Cell& cell, S
     const std::int32_t y = lowNibble(v);
     if (v >= kVolumeColumnFirstSetVolume && v <= kVolumeColumnLastSetVolume) {
         channel.volume = v - kVolumeColumnFirstSetVolume;
+        channel.silencedByRelease = 0;
         return;
     }
     // The slides (0x60..0x7F, 0xD0..0xEF) move on later ticks only, as

@@ -193,11 +193,10 @@ TEST(Sequencer, KeyOffSilencesWithoutAVolumeEnvelopeAndFadesWithOne) {
         auto loaded = test::loadModule(oneChannelSong(rows, loopedInstrument()));
         Song& song = loaded.song();
         renderFrames(song, 5761);
-        EXPECT_EQ(song.channels[0].volume, 0);
         EXPECT_EQ(song.channels[0].activeVoice->finalVolume, 0);
     }
-    // The release silences the channel's volume before the row's volume
-    // column, so a volume set on that row or later sounds the note again.
+    // The release silences the note before the row's volume column, so a
+    // volume set on that row or later sounds it again; a tremolo does not.
     // Volume 32: final volume 63.
     const struct {
         const char* name;
@@ -208,6 +207,9 @@ TEST(Sequencer, KeyOffSilencesWithoutAVolumeEnvelopeAndFadesWithOne) {
         {"volume column on the key-off row", {{49, 1, 0, 0, 0}, {97, 0, 0x30, 0, 0}, {}, {}}, 63, 63},
         {"volume column a row later", {{49, 1, 0, 0, 0}, {97, 0, 0, 0, 0}, {0, 0, 0x30, 0, 0}, {}}, 0, 63},
         {"K00 then C20", {{49, 1, 0, 0, 0}, {0, 0, 0, 0x14, 0}, {0, 0, 0, 0xC, 0x20}, {}}, 0, 63},
+        {"tremolo after the key-off", {{49, 1, 0, 0, 0}, {97, 0, 0, 7, 0x4F}, {0, 0, 0, 7, 0x4F}, {}}, 0, 0},
+        {"a note without instrument after the key-off", {{49, 1, 0, 0, 0}, {97, 0, 0, 0, 0}, {50, 0, 0, 0, 0}, {}},
+         0, 0},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
