@@ -63,9 +63,8 @@ void startRow(Song& song, std::uint32_t channelIndex) {
     channel.periodBeforeRow = channel.period;
     channel.volumeBeforeRow = channel.volume;
     channel.panningBeforeRow = channel.panning;
-    // A row after a tremolo plays at the plain volume again, as trackers play
-    // it: the last tremolo offset does not stay in the volume.
-    channel.previousEffect = cell.effect;
+    // Every row starts from the plain volume: after a tremolo the note plays at
+    // its own volume again, as trackers play it.
     channel.volumeDelta = 0;
     channel.periodDelta = 0;
     channel.updateFlags = kUpdateFrequency | kUpdateVolume;

@@ -139,7 +139,6 @@ struct ChannelState {
     std::uint8_t patternLoopCounter;
     std::uint32_t patternLoopRow;
     std::uint8_t realNote;
-    std::uint8_t previousEffect;
     // Effect memories.
     std::uint8_t portamentoMemory;  // 1 and 2
     std::uint8_t extraFinePortamentoDownMemory;  // X2
