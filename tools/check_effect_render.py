@@ -116,13 +116,18 @@ def tone_portamento(table):
 
 
 def vibrato(table, waveform):
+    """Depth x wave / 16 added to the period (a positive wave lowers the pitch
+    on both tables); a row start holds the offset of the current position, a
+    later tick takes it and moves the position on."""
     period = table.note_period(60)
     position = 0
     for row, tick in ticks():
         delta = 0
         if row >= 1:
-            delta = (15 * wave_value(waveform, position)) // 64
-            position = (position + 4) % 64
+            offset = (15 * wave_value(waveform, position)) // 16
+            delta = -offset if table.linear else offset
+            if tick >= 1:
+                position = (position + 4) % 64
         yield period, delta
 
 
@@ -133,13 +138,15 @@ def arpeggio(table):
 
 
 def tremolo(waveform):
+    """Like the vibrato's steps (depth x wave / 32), within the volume's 0..64."""
     position = 0
     for row, tick in ticks():
         delta = 0
-        if row >= 1 and tick >= 1:
+        if row >= 1:
             delta = (8 * wave_value(waveform, position)) // 32
-            position = (position + 4) % 64
-        yield 32 + delta
+            if tick >= 1:
+                position = (position + 4) % 64
+        yield min(max(32 + delta, 0), 64)
 
 
 def volume_slide():

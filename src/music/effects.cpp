@@ -8,57 +8,13 @@
 #include "music/retrig.h"
 #include "music/sequencer.h"
 #include "music/slides.h"
+#include "music/xm_format.h"
 
 // The effects by number, at the row start and on later ticks. A memory takes
 // the parameter only when the parameter is not 0, so 0 repeats the last one.
 namespace miravel::music {
 
 namespace {
-
-enum Effect : std::uint8_t {
-    kArpeggio = 0x00,
-    kPortamentoUp = 0x01,
-    kPortamentoDown = 0x02,
-    kTonePortamento = 0x03,
-    kVibrato = 0x04,
-    kTonePortamentoVolumeSlide = 0x05,
-    kVibratoVolumeSlide = 0x06,
-    kTremolo = 0x07,
-    kSetPanning = 0x08,
-    kSampleOffset = 0x09,
-    kVolumeSlide = 0x0A,
-    kPositionJump = 0x0B,
-    kSetVolume = 0x0C,
-    kPatternBreak = 0x0D,
-    kExtended = 0x0E,
-    kSetSpeedOrTempo = 0x0F,
-    kSetGlobalVolume = 0x10,
-    kGlobalVolumeSlide = 0x11,
-    kSetEnvelopePosition = 0x15,
-    kPanningSlide = 0x19,
-    kMultiRetrig = 0x1B,
-    kTremor = 0x1D,
-    kExtraFinePortamento = 0x21,
-};
-
-enum ExtendedEffect : std::uint8_t {
-    kFinePortamentoUp = 0x1,
-    kFinePortamentoDown = 0x2,
-    kVibratoWaveform = 0x4,
-    kSetFinetune = 0x5,
-    kPatternLoop = 0x6,
-    kTremoloWaveform = 0x7,
-    kSetPanningCoarse = 0x8,
-    kRetrigNote = 0x9,
-    kFineVolumeSlideUp = 0xA,
-    kFineVolumeSlideDown = 0xB,
-    kNoteCut = 0xC,
-    kNoteDelay = 0xD,
-    kPatternDelay = 0xE,
-};
-
-constexpr std::uint8_t kSpeedLimit = 32;  // F below it sets the speed, from it the tempo
-constexpr std::int32_t kMaxGlobalVolume = 64;
 
 void setMemory(std::uint8_t& memory, std::uint8_t parameter) {
     if (parameter != 0) memory = parameter;
@@ -167,7 +123,7 @@ void effectRowStart(Song& song, ChannelState& channel, const Cell& cell, SampleR
     case kVibrato:
         setMemory(channel.vibratoSpeed, x);
         setMemory(channel.vibratoDepth, y);
-        vibratoStep(channel);
+        vibratoHold(channel, song.linearFrequencies);
         break;
     case kTonePortamentoVolumeSlide:
         setMemory(channel.volumeSlideMemory, xx);
@@ -175,11 +131,12 @@ void effectRowStart(Song& song, ChannelState& channel, const Cell& cell, SampleR
         break;
     case kVibratoVolumeSlide:
         setMemory(channel.volumeSlideMemory, xx);
-        vibratoStep(channel);
+        vibratoHold(channel, song.linearFrequencies);
         break;
     case kTremolo:
         setMemory(channel.tremoloSpeed, x);
         setMemory(channel.tremoloDepth, y);
+        tremoloHold(channel);
         break;
     case kSetPanning:
         channel.panning = xx;
@@ -196,6 +153,7 @@ void effectRowStart(Song& song, ChannelState& channel, const Cell& cell, SampleR
         break;
     case kSetVolume:
         channel.volume = xx;
+        channel.silencedByRelease = 0;
         break;
     case kPatternBreak:
         patternBreak(song, xx);
@@ -204,7 +162,7 @@ void effectRowStart(Song& song, ChannelState& channel, const Cell& cell, SampleR
         extendedRowStart(song, channel, x, y, sample);
         break;
     case kSetSpeedOrTempo:
-        if (xx < kSpeedLimit) {
+        if (xx < kFirstTempo) {
             song.speed = xx;
         } else {
             setTempo(song, xx);
@@ -236,7 +194,6 @@ void effectRowStart(Song& song, ChannelState& channel, const Cell& cell, SampleR
             channel.tremorOnTime = x;
             channel.tremorOffTime = y;
         }
-        tremorStep(channel);
         break;
     case kExtraFinePortamento:
         if (x == 1) {
@@ -268,14 +225,14 @@ void effectLaterTick(Song& song, ChannelState& channel, const Cell& cell, Sample
         tonePortamentoStep(channel);
         break;
     case kVibrato:
-        vibratoStep(channel);
+        vibratoStep(channel, song.linearFrequencies);
         break;
     case kTonePortamentoVolumeSlide:
         tonePortamentoStep(channel);
         volumeSlide(channel);
         break;
     case kVibratoVolumeSlide:
-        vibratoStep(channel);
+        vibratoStep(channel, song.linearFrequencies);
         volumeSlide(channel);
         break;
     case kTremolo:

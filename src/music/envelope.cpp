@@ -13,8 +13,6 @@ constexpr std::array<std::int8_t, 65> kQuarterSine = {
     33, 34, 36, 37, 38, 39, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56,
     56, 57, 58, 59, 59, 60, 60, 61, 61, 62, 62, 62, 63, 63, 63, 64, 64, 64, 64, 64, 64};
 
-constexpr std::int32_t kEnvelopeValueLimit = 64;
-
 std::int32_t wrapAdd(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
@@ -28,10 +26,11 @@ std::int32_t floorDiv(std::int32_t value, std::int32_t divisor) {
 void limitOne(std::uint8_t& pointCount, std::uint8_t& type, std::uint8_t sustain, std::uint8_t loopStart,
               std::uint8_t loopEnd, EnvelopeShape& shape) {
     pointCount = std::min<std::uint8_t>(pointCount, kEnvelopePoints);
-    if (pointCount < 2) type = 0;
+    // One point is an envelope that holds its value; only no point at all is none.
+    if (pointCount == 0) type = 0;
     if (sustain >= pointCount) type &= static_cast<std::uint8_t>(~kEnvelopeSustain);
     if (loopStart >= pointCount || loopEnd >= pointCount) type &= static_cast<std::uint8_t>(~kEnvelopeLoop);
-    for (auto& point : shape.points) point.value = std::min<std::uint16_t>(point.value, kEnvelopeValueLimit);
+    for (auto& point : shape.points) point.value = std::min<std::uint16_t>(point.value, kMaxEnvelopeValue);
 }
 
 }  // namespace
@@ -59,7 +58,8 @@ void stepEnvelope(EnvelopeState& state, const EnvelopeSettings& settings, bool r
     // met exactly, so points whose ticks go backwards cannot make the value
     // run away between them.
     if (state.tick < points[state.pointIndex].tick) {
-        state.value = wrapAdd(state.value, state.slope);
+        // Before the first point the envelope holds that point's value.
+        state.value = state.pointIndex == 0 ? points[0].value * 65536 : wrapAdd(state.value, state.slope);
         state.tick = wrapAdd(state.tick, 1);
         output = state.value >> 16;
         return;

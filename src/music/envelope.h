@@ -27,7 +27,8 @@ void stepEnvelope(EnvelopeState& state, const EnvelopeSettings& settings, bool r
 void stepAutoVibrato(ChannelState& channel, const InstrumentRecord& instrument);
 
 // Instrument envelope limits, applied once at load: at most 12 points, values
-// 0..64, and sustain or loop points that name no point turn that feature off.
+// 0..64, no point turns the envelope off, and sustain or loop points that name
+// no point turn that feature off.
 void limitEnvelopes(InstrumentRecord& instrument);
 
 }  // namespace miravel::music

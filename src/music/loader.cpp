@@ -7,20 +7,13 @@
 #include "music/envelope.h"
 #include "music/periods.h"
 #include "music/sequencer.h"
+#include "music/xm_format.h"
 
 namespace miravel::music {
 
 namespace {
 
-constexpr std::uint32_t kMaxOrders = 256;
-constexpr std::uint32_t kMaxPatternRows = 256;
-constexpr std::uint32_t kEmptyPatternRows = 64;
-constexpr std::uint32_t kInstrumentHeaderStart = 33;
-constexpr std::uint32_t kInstrumentBodyBytes = 208;  // key map through fadeout
 constexpr std::int64_t kInstrumentHeaderRead = kInstrumentHeaderStart + kInstrumentBodyBytes;
-constexpr std::uint8_t kFourBitPacking = 0xAD;
-constexpr std::uint8_t kSixteenBitType = 0x10;
-constexpr std::uint8_t kPackedCellMarker = 0x80;
 
 std::uint16_t u16(const unsigned char* bytes) { return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8)); }
 std::uint32_t u32(const unsigned char* bytes) {
@@ -63,25 +56,26 @@ LoadStatus Loader::load() {
     // An empty or missing source reads as zeros, so its song length 0 rejects it.
     std::array<unsigned char, kXmHeaderBytes> header{};
     source_.read(header.data(), header.size());
-    const std::uint32_t headerSize = u32(&header[60]);
-    source_.seek(60 + std::int64_t{headerSize}, SourceReader::Origin::absolute);
-    readTitle(&header[17]);
+    const std::uint32_t headerSize = u32(&header[kHeaderSizeOffset]);
+    source_.seek(kHeaderSizeOffset + std::int64_t{headerSize}, SourceReader::Origin::absolute);
+    readTitle(&header[kModuleNameOffset]);
 
-    song_.songLength = u16(&header[64]);
-    song_.restartPosition = u16(&header[66]);
-    const std::uint32_t storedPatterns = u16(&header[70]);
-    song_.instrumentCount = header[72];
-    song_.linearFrequencies = (header[74] & 1) != 0;
-    song_.defaultSpeed = u16(&header[76]);
-    song_.defaultTempo = u16(&header[78]);
-    std::memcpy(song_.orderTable, &header[80], kMaxOrders);
+    song_.songLength = u16(&header[kSongLengthOffset]);
+    song_.restartPosition = u16(&header[kRestartPositionOffset]);
+    const std::uint32_t storedPatterns = u16(&header[kPatternCountOffset]);
+    song_.instrumentCount = header[kInstrumentCountOffset];
+    song_.linearFrequencies = (header[kFlagsOffset] & kLinearFrequenciesFlag) != 0;
+    song_.defaultSpeed = u16(&header[kDefaultSpeedOffset]);
+    song_.defaultTempo = u16(&header[kDefaultTempoOffset]);
+    std::memcpy(song_.orderTable, &header[kOrderTableOffset], kMaxOrders);
     if (song_.songLength == 0 || song_.songLength > kMaxOrders) return LoadStatus::badSongLength;
     if (storedPatterns == 0) return LoadStatus::noPatterns;
 
     const std::uint32_t highestPattern = *std::max_element(song_.orderTable, song_.orderTable + song_.songLength);
     song_.storedPatternCount = storedPatterns;
     song_.patternCount = std::max(highestPattern + 1, storedPatterns);
-    song_.channelCount = header[68] > kMaxChannels ? 0 : header[68];
+    const std::uint8_t channelCount = header[kChannelCountOffset];
+    song_.channelCount = channelCount > kMaxChannels ? 0 : channelCount;
     if (song_.channelCount == 0) return LoadStatus::badChannelCount;
 
     if (const LoadStatus status = allocateSongRecords(); status != LoadStatus::ok) return status;
@@ -137,10 +131,10 @@ LoadStatus Loader::loadPattern(PatternEntry& pattern) {
     // Pattern and instrument headers start from zeros each time, so a file cut
     // short reads as empty patterns and instruments instead of repeating the
     // last header it held.
-    std::array<unsigned char, 9> header{};
+    std::array<unsigned char, kPatternHeaderBytes> header{};
     source_.read(header.data(), header.size());
-    pattern.rowCount = u16(&header[5]);
-    pattern.packedSize = u16(&header[7]);
+    pattern.rowCount = u16(&header[kPatternRowCountOffset]);
+    pattern.packedSize = u16(&header[kPatternPackedSizeOffset]);
     if (pattern.packedSize == 0) return LoadStatus::ok;
     if (pattern.rowCount == 0 || pattern.rowCount > kMaxPatternRows) return LoadStatus::badPatternRowCount;
     const std::size_t cellCount = std::size_t{pattern.rowCount} * song_.channelCount;
@@ -171,9 +165,9 @@ void Loader::unpackCells(Cell* cells, std::size_t count) {
 LoadStatus Loader::loadInstrument(InstrumentRecord& instrument) {
     std::array<unsigned char, kInstrumentHeaderStart> header{};
     source_.read(header.data(), header.size());
-    const auto headerSize = static_cast<std::int32_t>(u32(&header[0]));
-    const std::uint32_t sampleCount = header[27];
-    const std::uint32_t sampleHeaderSize = u32(&header[29]);
+    const auto headerSize = static_cast<std::int32_t>(u32(&header[kInstrumentSizeOffset]));
+    const std::uint32_t sampleCount = header[kInstrumentSampleCountOffset];
+    const std::uint32_t sampleHeaderSize = u32(&header[kInstrumentSampleHeaderSizeOffset]);
     if (sampleCount == 0) {
         source_.seek(std::int64_t{headerSize} - kInstrumentHeaderStart, SourceReader::Origin::relative);
         return LoadStatus::ok;
@@ -223,11 +217,11 @@ LoadStatus Loader::loadSampleHeader(std::uint32_t sampleHeaderSize, SampleRecord
     if (sampleHeaderSize == 0) sampleHeader_.fill(0);
     source_.read(sampleHeader_.data(), sampleHeaderSize);
     const unsigned char* header = sampleHeader_.data();
-    const std::uint8_t type = header[14];
+    const std::uint8_t type = header[kSampleTypeOffset];
     const bool is16Bit = (type & kSixteenBitType) != 0;
-    std::uint32_t length = u32(&header[0]);
-    std::uint32_t loopStart = u32(&header[4]);
-    std::uint32_t loopLength = u32(&header[8]);
+    std::uint32_t length = u32(&header[kSampleLengthOffset]);
+    std::uint32_t loopStart = u32(&header[kSampleLoopStartOffset]);
+    std::uint32_t loopLength = u32(&header[kSampleLoopLengthOffset]);
     if (is16Bit) {
         length /= 2;
         loopStart /= 2;
@@ -239,7 +233,7 @@ LoadStatus Loader::loadSampleHeader(std::uint32_t sampleHeaderSize, SampleRecord
     // Compared without sign: a loop start of 2^31 or more lies beyond the sample.
     loopStart = std::min(loopStart, length);
     if (std::uint64_t{loopStart} + loopLength > length) loopLength = length - loopStart;
-    std::uint8_t loopType = type & 3;
+    std::uint8_t loopType = type & kSampleLoopTypeMask;
     if (loopType == kNoLoop || loopLength == 0) {
         loopType = kNoLoop;
         loopStart = 0;
@@ -251,14 +245,15 @@ LoadStatus Loader::loadSampleHeader(std::uint32_t sampleHeaderSize, SampleRecord
     record->length = length;
     record->loopStart = loopStart;
     record->loopLength = loopLength;
-    record->volume = header[12];
-    record->finetune = static_cast<std::int8_t>(header[13]);
+    record->volume = header[kSampleVolumeOffset];
+    record->finetune = static_cast<std::int8_t>(header[kSampleFinetuneOffset]);
     record->is16Bit = is16Bit ? 1 : 0;
-    record->panning = header[15];
-    record->relativeNote = static_cast<std::int8_t>(header[16]);
-    record->packingMarker = header[17];
+    record->panning = header[kSamplePanningOffset];
+    record->relativeNote = static_cast<std::int8_t>(header[kSampleRelativeNoteOffset]);
+    record->packingMarker = header[kSamplePackingOffset];
+    // The record keeps its loop type where the name starts, and the name's next byte.
     record->loopType = loopType;
-    record->nameByte = header[19];
+    record->nameByte = header[kSampleNameOffset + 1];
     record->values = values;
     out = record;
     return LoadStatus::ok;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "music/song.h"
+#include "music/xm_format.h"
 #include "music/song_heap.h"
 #include "music/source_reader.h"
 
@@ -20,10 +21,6 @@ enum class LoadStatus {
     sampleTooLong,        // a sample of 4,194,304 samples or more
     outOfMemory,          // the song heap refused an allocation
 };
-
-inline constexpr std::uint32_t kMaxSampleLength = 4194304;
-inline constexpr std::uint32_t kXmHeaderBytes = 336;
-inline constexpr std::uint32_t kMaxSampleHeaderSize = 40;
 
 // song must be freshly constructed. A failed load may leave allocations in the
 // heap; the caller releases the heap as a whole.

@@ -6,23 +6,33 @@
 namespace miravel::music {
 
 namespace {
-constexpr std::int32_t kVibratoDivisor = 64;
+constexpr std::int32_t kVibratoDivisor = 16;
 constexpr std::int32_t kTremoloDivisor = 32;
 constexpr std::int32_t kLinearSemitone = 64;
 constexpr std::uint8_t kTremorRestart = 255;  // the counter's next value is then 0
 }  // namespace
 
-void vibratoStep(ChannelState& channel) {
-    Oscillator vibrato = vibratoOf(channel);
-    channel.periodDelta = vibrato.value(kVibratoDivisor);
-    vibrato.advance();
+void vibratoHold(ChannelState& channel, bool linearFrequencies) {
+    const std::int32_t offset = vibratoOf(channel).value(kVibratoDivisor);
+    // The linear table's frequency rises with the delta, the Amiga table's falls.
+    channel.periodDelta = linearFrequencies ? -offset : offset;
     channel.updateFlags |= kUpdateFrequency;
+}
+
+void vibratoStep(ChannelState& channel, bool linearFrequencies) {
+    vibratoHold(channel, linearFrequencies);
+    vibratoOf(channel).advance();
 }
 
 void tremoloStep(ChannelState& channel) {
     Oscillator tremolo = tremoloOf(channel);
     channel.volumeDelta = tremolo.value(kTremoloDivisor);
     tremolo.advance();
+    channel.updateFlags |= kUpdateVolume;
+}
+
+void tremoloHold(ChannelState& channel) {
+    channel.volumeDelta = tremoloOf(channel).value(kTremoloDivisor);
     channel.updateFlags |= kUpdateVolume;
 }
 
@@ -44,7 +54,7 @@ void arpeggioStep(const Song& song, ChannelState& channel, std::uint8_t paramete
 void tremorStep(ChannelState& channel) {
     channel.updateFlags |= kUpdateVolume;
     std::int32_t counter = channel.tremorCounter;
-    if (counter > channel.tremorOnTime) channel.volumeDelta = -channel.volume;
+    channel.tremorSilent = counter > channel.tremorOnTime ? 1 : 0;
     if (counter > channel.tremorOnTime + channel.tremorOffTime) counter = kTremorRestart;
     channel.tremorCounter = static_cast<std::uint8_t>(counter + 1);
 }

@@ -8,18 +8,9 @@
 namespace miravel::music {
 
 namespace {
-constexpr std::int32_t kFullFadeout = 65536;
 constexpr std::int32_t kFullEnvelopeVolume = 64;
 // A delayed note keeps a nearly closed envelope closed.
 constexpr std::int32_t kEnvelopeVolumeKeptOpen = 10;
-constexpr std::int64_t kEnvelopeValueLimit = std::int64_t{kFullEnvelopeVolume} << 16;
-
-void clearEnvelope(EnvelopeState& envelope) {
-    envelope.tick = 0;
-    envelope.pointIndex = 0;
-    envelope.slope = 0;
-    envelope.done = 0;
-}
 }  // namespace
 
 void sampleOffset(ChannelState& channel, std::uint8_t parameter, const SampleRecord& sample) {
@@ -36,16 +27,9 @@ void sampleOffset(ChannelState& channel, std::uint8_t parameter, const SampleRec
 }
 
 void noteDelayStart(Song& song, ChannelState& channel, const Cell& cell, SampleRecord& sample) {
-    channel.fadeoutVolume = kFullFadeout;
+    restartInstrument(channel);
     channel.volume = sample.volume;
     channel.envelopeVolume = channel.envelopeVolume >= kEnvelopeVolumeKeptOpen ? kFullEnvelopeVolume : 0;
-    clearEnvelope(channel.volumeEnvelope);
-    clearEnvelope(channel.panningEnvelope);
-    channel.autoVibratoSweepCounter = 0;
-    channel.autoVibratoPosition = 0;
-    channel.keyOff = 0;
-    if (static_cast<std::int8_t>(channel.waveformControl) < 79) channel.tremoloPosition = 0;
-    if ((channel.waveformControl & 0x0C) == 0) channel.vibratoPosition = 0;
     channel.period = channel.notePeriod;
     channel.updateFlags |= kUpdateStartNote | kUpdateFrequency | kUpdateVolume;
     volumeColumnRowStart(song, channel, cell, sample);
@@ -54,17 +38,27 @@ void noteDelayStart(Song& song, ChannelState& channel, const Cell& cell, SampleR
 void setVolumeEnvelopePosition(const Song& song, ChannelState& channel, std::uint8_t tick) {
     const InstrumentRecord* instrument = channelInstrument(song, channel);
     if (instrument == nullptr || !(instrument->volumeType & kEnvelopeOn)) return;
-    // The loader keeps the count within the record's points and at least 2 while the envelope is on.
     const std::int32_t count = std::min<std::int32_t>(instrument->volumePointCount, kEnvelopePoints);
-    if (count < 2) return;
+    if (count == 0) return;
     const EnvelopePoint* points = instrument->volumeEnvelope.points;
+    EnvelopeState& envelope = channel.volumeEnvelope;
+    envelope.done = 0;
+    envelope.tick = tick;
+    envelope.slope = 0;
+    if (tick < points[0].tick) {
+        // Before the first point the envelope holds that point's value until
+        // its tick comes, as it does from a note's start.
+        envelope.pointIndex = 0;
+        envelope.value = points[0].value * 65536;
+        channel.envelopeVolume = points[0].value;
+        return;
+    }
     std::int32_t segment = 0;
-    if (tick > points[1].tick) {
+    if (count > 1 && tick > points[1].tick) {
         segment = 1;
         while (segment + 1 < count && tick > points[segment + 1].tick) ++segment;
         if (segment + 1 >= count) segment = count;
     }
-    EnvelopeState& envelope = channel.volumeEnvelope;
     if (segment >= count - 1) {
         envelope.done = 1;
         channel.envelopeVolume = points[count - 1].value;
@@ -73,13 +67,13 @@ void setVolumeEnvelopePosition(const Song& song, ChannelState& channel, std::uin
     const EnvelopePoint& from = points[segment];
     const EnvelopePoint& to = points[segment + 1];
     const std::int32_t span = std::int32_t{to.tick} - from.tick;
-    envelope.done = 0;
-    envelope.tick = tick;
     envelope.slope = span == 0 ? 0 : (std::int32_t{to.value} - from.value) * 65536 / span;
-    // Points whose ticks go backwards could place the tick before the segment;
-    // the value is then kept within the envelope's range.
+    // Points whose ticks go backwards could place the tick outside the
+    // segment; the value then stays between the segment's two values.
     const std::int64_t value = (std::int64_t{tick} - from.tick) * envelope.slope + std::int64_t{from.value} * 65536;
-    envelope.value = static_cast<std::int32_t>(std::clamp<std::int64_t>(value, 0, kEnvelopeValueLimit));
+    const std::int64_t low = std::int64_t{std::min(from.value, to.value)} * 65536;
+    const std::int64_t high = std::int64_t{std::max(from.value, to.value)} * 65536;
+    envelope.value = static_cast<std::int32_t>(std::clamp(value, low, high));
     channel.envelopeVolume = envelope.value >> 16;
     envelope.pointIndex = segment + 1;
 }

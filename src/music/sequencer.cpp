@@ -7,20 +7,18 @@
 #include "music/envelope.h"
 #include "music/periods.h"
 #include "music/voice_mixer.h"
+#include "music/xm_format.h"
 
 namespace miravel::music {
 
 namespace {
 
 constexpr Cell kEmptyCell{};
-constexpr std::uint8_t kKeyOffNote = 97;
-constexpr std::uint8_t kEffectTonePortamento = 3;
-constexpr std::uint8_t kEffectTonePortamentoVolumeSlide = 5;
-constexpr std::uint8_t kEffectTremolo = 7;
-constexpr std::uint8_t kEffectKeyOff = 20;
-constexpr std::uint8_t kLastRowStartEffect = 33;
-constexpr std::uint8_t kLastLaterTickEffect = 29;
 constexpr std::int32_t kFullFadeout = 65536;
+constexpr std::int32_t kFullEnvelopeVolume = 64;
+constexpr std::int32_t kCentredEnvelopePanning = 32;
+
+bool isNote(std::uint8_t note) { return note >= kFirstNote && note <= kLastNote; }
 
 const PatternEntry& currentPattern(const Song& song) {
     return song.patterns[song.orderTable[song.currentOrder]];
@@ -54,39 +52,42 @@ void fadeOut(ChannelState& channel, const InstrumentRecord* instrument) {
 void startRow(Song& song, std::uint32_t channelIndex) {
     ChannelState& channel = song.channels[channelIndex];
     const Cell& cell = cellAt(song, channelIndex);
-    const bool tonePortamentoRow =
-        cell.effect == kEffectTonePortamento || cell.effect == kEffectTonePortamentoVolumeSlide;
+    // The volume column's tone portamento (0xF0..0xFF) glides exactly as effect 3 does.
+    const bool tonePortamentoRow = cell.effect == kTonePortamento || cell.effect == kTonePortamentoVolumeSlide ||
+                                   cell.volume >= kVolumeColumnFirstTonePortamento;
     if (!tonePortamentoRow) {
-        if (cell.instrument >= 1 && cell.instrument <= 128) channel.instrument = cell.instrument - 1;
-        if (cell.note >= 1 && cell.note <= 96) channel.note = cell.note - 1;
+        if (cell.instrument >= 1 && cell.instrument <= kLastCellInstrument) channel.instrument = cell.instrument - 1;
+        if (isNote(cell.note)) channel.note = cell.note - kFirstNote;
     }
     SampleRecord& sample = channelSample(song, channel);
     channel.periodBeforeRow = channel.period;
     channel.volumeBeforeRow = channel.volume;
     channel.panningBeforeRow = channel.panning;
-    if (cell.effect != kEffectTremolo && channel.previousEffect == kEffectTremolo) {
-        channel.volume += channel.volumeDelta;
-    }
-    channel.previousEffect = cell.effect;
+    // Every row starts from the plain volume: after a tremolo the note plays at
+    // its own volume again, as trackers play it.
     channel.volumeDelta = 0;
     channel.periodDelta = 0;
     channel.updateFlags = kUpdateFrequency | kUpdateVolume;
-    if (cell.note >= 1 && cell.note <= 96) {
-        channel.realNote = static_cast<std::uint8_t>(cell.note - 1 + sample.relativeNote);
+    if (isNote(cell.note)) {
+        channel.realNote = static_cast<std::uint8_t>(cell.note - kFirstNote + sample.relativeNote);
         channel.notePeriod = notePeriod(channel.realNote, sample.finetune, song.linearFrequencies);
         if (!tonePortamentoRow) channel.period = channel.notePeriod;
         channel.updateFlags |= kUpdateStartNote;
     }
     if (cell.instrument != 0) resetChannelForInstrument(channel, sample);
-    volumeColumnRowStart(song, channel, cell, sample);
+    const bool release = cell.note >= kKeyOffNote || cell.effect == kKeyOffEffect;
     // The counter saturates instead of wrapping, so a note never comes back
     // from its release.
-    if ((cell.note >= kKeyOffNote || cell.effect == kEffectKeyOff) && channel.keyOff != 255) ++channel.keyOff;
+    if (release && channel.keyOff != 255) ++channel.keyOff;
     const InstrumentRecord* instrument = channelInstrument(song, channel);
-    stepInstrumentEnvelopes(channel, instrument);
-    if ((instrument == nullptr || !(instrument->volumeType & kEnvelopeOn)) && channel.keyOff) {
-        channel.envelopeVolume = 0;
+    // Without a volume envelope a release silences the note, before the row's
+    // volume column: a volume set there or later sounds it again, as trackers
+    // play it; slides and tremolo do not.
+    if (release && (instrument == nullptr || !(instrument->volumeType & kEnvelopeOn))) {
+        channel.silencedByRelease = 1;
     }
+    volumeColumnRowStart(song, channel, cell, sample);
+    stepInstrumentEnvelopes(channel, instrument);
     if (channel.keyOff) fadeOut(channel, instrument);
     if (cell.effect >= 1 && cell.effect <= kLastRowStartEffect) effectRowStart(song, channel, cell, sample);
     updateVoice(song, channelIndex, sample);
@@ -181,8 +182,13 @@ SampleRecord& channelSample(Song& song, const ChannelState& channel) {
 void resetChannelForInstrument(ChannelState& channel, const SampleRecord& sample) {
     channel.volume = sample.volume;
     channel.panning = sample.panning;
-    channel.envelopeVolume = 64;
-    channel.envelopePanning = 32;
+    channel.envelopeVolume = kFullEnvelopeVolume;
+    channel.envelopePanning = kCentredEnvelopePanning;
+    restartInstrument(channel);
+    channel.updateFlags |= kUpdateVolume | kUpdatePanning;
+}
+
+void restartInstrument(ChannelState& channel) {
     channel.fadeoutVolume = kFullFadeout;
     // The envelope values stay: the first step sets them from the first point.
     for (EnvelopeState* envelope : {&channel.volumeEnvelope, &channel.panningEnvelope}) {
@@ -194,9 +200,26 @@ void resetChannelForInstrument(ChannelState& channel, const SampleRecord& sample
     channel.autoVibratoSweepCounter = 0;
     channel.autoVibratoPosition = 0;
     channel.keyOff = 0;
+    channel.tremorCounter = 0;
+    channel.tremorSilent = 0;
+    channel.silencedByRelease = 0;
     if (static_cast<std::int8_t>(channel.waveformControl) < 79) channel.tremoloPosition = 0;
     if ((channel.waveformControl & 0x0C) == 0) channel.vibratoPosition = 0;
-    channel.updateFlags |= kUpdateVolume | kUpdatePanning;
+}
+
+void updateFinalVolume(const Song& song, const ChannelState& channel) {
+    // Tremolo moves the volume within its range, as trackers play it: never
+    // above full scale, never below silence.
+    const std::int32_t volume = channel.tremorSilent || channel.silencedByRelease
+                                    ? 0
+                                    : std::clamp(channel.volume + channel.volumeDelta, 0, kMaxVolume);
+    const std::int64_t product =
+        std::int64_t{volume} * channel.envelopeVolume * song.globalVolume * 255 * channel.fadeoutVolume;
+    const auto finalVolume = static_cast<std::int32_t>(product >> 35);
+    Voice& voice = *channel.activeVoice;
+    voice.finalVolume = finalVolume;
+    voice.rightTarget = finalVolume * voice.finalPanning / 255;
+    voice.leftTarget = finalVolume * (255 - voice.finalPanning) / 255;
 }
 
 void updateVoice(Song& song, std::uint32_t channelIndex, const SampleRecord& sample) {
@@ -208,15 +231,8 @@ void updateVoice(Song& song, std::uint32_t channelIndex, const SampleRecord& sam
         startNote(channel.activeVoice, &song.voices[2 * channelIndex], &sample);
     }
     Voice& voice = *channel.activeVoice;
-    channel.volume = std::clamp(channel.volume, 0, 64);
-    if (channel.updateFlags & kUpdateVolume) {
-        const std::int64_t product = (std::int64_t{channel.volume} + channel.volumeDelta) * channel.envelopeVolume *
-                                     song.globalVolume * 255 * channel.fadeoutVolume;
-        const auto finalVolume = static_cast<std::int32_t>(product >> 35);
-        voice.finalVolume = finalVolume;
-        voice.rightTarget = finalVolume * voice.finalPanning / 255;
-        voice.leftTarget = finalVolume * (255 - voice.finalPanning) / 255;
-    }
+    channel.volume = std::clamp(channel.volume, 0, kMaxVolume);
+    if (channel.updateFlags & kUpdateVolume) updateFinalVolume(song, channel);
     if (channel.updateFlags & kUpdatePanning) {
         const std::int32_t spread = (128 - std::abs(channel.panning - 128)) >> 5;
         const std::int32_t panning = std::max(channel.panning + (channel.envelopePanning - 32) * spread, 0);
@@ -242,10 +258,18 @@ void render(Song& song, std::int32_t* mixBuffer, std::uint32_t frameCount) {
     std::int32_t* out = mixBuffer;
     while (frameCount > 0 && !song.ended) {
         if (song.framesLeftInTick == 0) {
+            const std::int32_t globalVolume = song.globalVolume;
             if (song.tick == 0) {
                 if (!startRowOfAllChannels(song)) return;
             } else {
                 for (std::uint32_t channel = 0; channel < song.channelCount; ++channel) continueRow(song, channel);
+            }
+            // A change of the global volume reaches every channel in the tick
+            // it happens, the channels before the one that made it included.
+            if (song.globalVolume != globalVolume) {
+                for (std::uint32_t channel = 0; channel < song.channelCount; ++channel) {
+                    updateFinalVolume(song, song.channels[channel]);
+                }
             }
             song.framesLeftInTick = song.framesPerTick;
             song.tick += 1;

@@ -23,8 +23,19 @@ const InstrumentRecord* channelInstrument(const Song& song, const ChannelState& 
 // The sample the channel's instrument maps its note to, or the silent sample.
 SampleRecord& channelSample(Song& song, const ChannelState& channel);
 
-// Row-start step 8: what a cell's instrument (and a delayed note) resets.
+// What a cell's instrument resets at a row start: the sample's volume and
+// panning, full envelope volume, centred envelope panning, and all that
+// restartInstrument resets.
 void resetChannelForInstrument(ChannelState& channel, const SampleRecord& sample);
+// What every start of an instrument resets, a delayed note's included: the
+// fadeout, both envelopes' progress, the auto-vibrato, the key-off and the
+// silence it made, the tremor's count and silence, and the vibrato and tremolo positions unless
+// the waveform control keeps them.
+void restartInstrument(ChannelState& channel);
+
+// The active voice's final volume and gain targets from the channel's
+// volume, tremolo or tremor, envelope, fadeout and the global volume.
+void updateFinalVolume(const Song& song, const ChannelState& channel);
 
 // Applies the channel's update flags to its active voice.
 void updateVoice(Song& song, std::uint32_t channelIndex, const SampleRecord& sample);

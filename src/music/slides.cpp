@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <limits>
 
+#include "music/xm_format.h"
+
 namespace miravel::music {
 
 namespace {
-
-constexpr std::int32_t kMaxGlobalVolume = 64;
-constexpr std::int32_t kMaxPanning = 255;
 
 std::int32_t highNibble(std::uint8_t memory) { return memory >> 4; }
 std::int32_t lowNibble(std::uint8_t memory) { return memory & 0x0F; }

@@ -3,23 +3,13 @@
 #include <atomic>
 #include <cstdint>
 
+#include "music/xm_format.h"
+
 // The records of a loaded song. Everything here lives in the song heap
 // (song_heap.h) except the Song object itself, which the block producer owns.
 namespace miravel::music {
 
-inline constexpr int kMaxChannels = 64;
-inline constexpr int kMaxSamplesPerInstrument = 16;
-inline constexpr int kEnvelopePoints = 12;
-inline constexpr int kKeyMapNotes = 96;
 inline constexpr int kSampleGuardValues = 3;
-inline constexpr int kTitleLength = 20;
-
-enum LoopType : std::uint8_t { kNoLoop = 0, kForwardLoop = 1, kPingPongLoop = 2, kPlayToLoopEnd = 3 };
-
-// Envelope type bits.
-inline constexpr std::uint8_t kEnvelopeOn = 1;
-inline constexpr std::uint8_t kEnvelopeSustain = 2;
-inline constexpr std::uint8_t kEnvelopeLoop = 4;
 
 // Channel update flags, rebuilt every tick.
 inline constexpr std::uint8_t kUpdateFrequency = 1;
@@ -78,7 +68,7 @@ struct InstrumentRecord {
 };
 
 struct Cell {
-    std::uint8_t note;  // 0 none, 1..96 notes, 97 key off
+    std::uint8_t note;  // 0 none, kFirstNote..kLastNote, kKeyOffNote and above: key off
     std::uint8_t instrument;  // 1-based, 0 none
     std::uint8_t volume;
     std::uint8_t effect;
@@ -91,8 +81,9 @@ struct PatternEntry {
     Cell* cells;  // rowCount x channels, row after row; none when packedSize is 0
 };
 
-struct Voice {
-    // From here through the ramp steps: what a note start copies to the other voice.
+// What a note start carries from the old voice of a pair to the new one, by
+// assignment of this part of the voice.
+struct VoiceCarriedState {
     std::int32_t finalVolume;
     std::int32_t finalPanning;
     std::uint32_t startOffset;
@@ -105,7 +96,9 @@ struct Voice {
     std::uint16_t lastLeftTarget;
     std::int32_t rightRampStep;
     std::int32_t leftRampStep;
-    // Not copied by a note start.
+};
+
+struct Voice : VoiceCarriedState {
     const SampleRecord* sample;  // none: silent and not mixed
     std::uint32_t positionFraction;
     std::int32_t rightGain;  // in 1/64 volume units
@@ -146,7 +139,6 @@ struct ChannelState {
     std::uint8_t patternLoopCounter;
     std::uint32_t patternLoopRow;
     std::uint8_t realNote;
-    std::uint8_t previousEffect;
     // Effect memories.
     std::uint8_t portamentoMemory;  // 1 and 2
     std::uint8_t extraFinePortamentoDownMemory;  // X2
@@ -165,6 +157,10 @@ struct ChannelState {
     std::uint8_t tremorCounter;
     std::uint8_t tremorOnTime;
     std::uint8_t tremorOffTime;
+    std::uint8_t tremorSilent;  // the last tremor step silenced the note, until one sounds it again
+    // A release without a volume envelope silenced the note, until a volume is
+    // set (volume column or C) or an instrument starts.
+    std::uint8_t silencedByRelease;
     std::uint8_t waveformControl;  // low 4 bits vibrato, high 4 bits tremolo
     std::int8_t fineVolumeSlideMemory;  // EA and EB
     std::uint8_t finePortamentoUpMemory;  // E1

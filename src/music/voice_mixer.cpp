@@ -139,7 +139,7 @@ void startNote(Voice*& activeVoice, Voice* pair, const SampleRecord* sample) {
     Voice* voice = activeVoice;
     if (voice->sample != nullptr) {
         Voice* other = voice == &pair[0] ? &pair[1] : &pair[0];
-        std::memcpy(other, voice, offsetof(Voice, sample));
+        static_cast<VoiceCarriedState&>(*other) = *voice;
         voice->finalVolume = 0;
         voice->rightTarget = 0;
         voice->leftTarget = 0;

@@ -1,56 +1,49 @@
 #include "music/effects.h"
 #include "music/modulation.h"
 #include "music/slides.h"
+#include "music/xm_format.h"
 
 // The volume column: the cell's volume byte v, its low four bits y.
 namespace miravel::music {
 
 namespace {
 
-constexpr std::uint8_t kFirstSetVolume = 0x10;
-constexpr std::uint8_t kLastSetVolume = 0x50;
-
 std::int32_t lowNibble(std::uint8_t volume) { return volume & 0x0F; }
 
 }  // namespace
 
-void volumeColumnRowStart(Song&, ChannelState& channel, const Cell& cell, SampleRecord&) {
+void volumeColumnRowStart(Song& song, ChannelState& channel, const Cell& cell, SampleRecord&) {
     const std::uint8_t v = cell.volume;
     const std::int32_t y = lowNibble(v);
-    if (v >= kFirstSetVolume && v <= kLastSetVolume) {
-        channel.volume = v - kFirstSetVolume;
+    if (v >= kVolumeColumnFirstSetVolume && v <= kVolumeColumnLastSetVolume) {
+        channel.volume = v - kVolumeColumnFirstSetVolume;
+        channel.silencedByRelease = 0;
         return;
     }
+    // The slides (0x60..0x7F, 0xD0..0xEF) move on later ticks only, as
+    // trackers play them; the fine slides once, here.
     switch (v >> 4) {
-    case 0x6:
-    case 0x8:
+    case kColumnFineVolumeDown:
         channel.volume -= y;
         break;
-    case 0x7:
-    case 0x9:
+    case kColumnFineVolumeUp:
         channel.volume += y;
         break;
-    case 0xA:
+    case kColumnVibratoSpeed:
         channel.vibratoSpeed = static_cast<std::uint8_t>(y);
         break;
-    case 0xB:
+    case kColumnVibratoDepth:
         channel.vibratoDepth = static_cast<std::uint8_t>(y);
+        vibratoHold(channel, song.linearFrequencies);
         break;
-    case 0xC:
+    case kColumnSetPanning:
         channel.panning = 16 * y;
         channel.updateFlags |= kUpdatePanning;
         break;
-    case 0xD:
-        addToPanning(channel, -y);
-        break;
-    case 0xE:
-        addToPanning(channel, y);
-        break;
-    case 0xF:
-        // The row start already gave the channel the new note's period, so on
-        // this row the target is the period itself: only the restart is held back.
+    case kColumnTonePortamento:
+        // As effect 3: the row's note becomes the target and does not restart.
         if (y != 0) channel.tonePortamentoSpeed = static_cast<std::uint8_t>(16 * y);
-        channel.updateFlags &= static_cast<std::uint8_t>(~kUpdateStartNote);
+        channel.updateFlags &= static_cast<std::uint8_t>(~(kUpdateStartNote | kUpdateFrequency));
         channel.tonePortamentoTarget = channel.notePeriod;
         break;
     default:
@@ -58,29 +51,29 @@ void volumeColumnRowStart(Song&, ChannelState& channel, const Cell& cell, Sample
     }
 }
 
-void volumeColumnLaterTick(Song&, ChannelState& channel, const Cell& cell, SampleRecord&) {
+void volumeColumnLaterTick(Song& song, ChannelState& channel, const Cell& cell, SampleRecord&) {
     const std::uint8_t v = cell.volume;
     const std::int32_t y = lowNibble(v);
     switch (v >> 4) {
-    case 0x6:
+    case kColumnVolumeSlideDown:
         channel.volume -= y;
         channel.updateFlags |= kUpdateVolume;
         break;
-    case 0x7:
+    case kColumnVolumeSlideUp:
         channel.volume += y;
         channel.updateFlags |= kUpdateVolume;
         break;
-    case 0xB:
+    case kColumnVibratoDepth:
         channel.vibratoDepth = static_cast<std::uint8_t>(y);
-        vibratoStep(channel);
+        vibratoStep(channel, song.linearFrequencies);
         break;
-    case 0xD:
+    case kColumnPanningSlideLeft:
         addToPanning(channel, -y);
         break;
-    case 0xE:
+    case kColumnPanningSlideRight:
         addToPanning(channel, y);
         break;
-    case 0xF:
+    case kColumnTonePortamento:
         tonePortamentoStep(channel);
         break;
     default:

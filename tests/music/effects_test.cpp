@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -138,39 +139,82 @@ TEST(Effects, VolumeColumn) {
     const XmModule vibrato = oneChannel({{49, 1, 0xA8, 0, 0}, {0, 0, 0xB4, 0, 0}});
     const XmModule tonePortamento = oneChannel({kNote, {53, 0, 0, 3, 0x01}, {0, 0, 0xF2, 0, 0}});
     checkCases({
-        {"0x62 at speed 6 lowers by 2 on the row start", oneChannel({kNote, {0, 0, 0x62, 0, 0}}), 7, {.volume = 62}},
-        {"0x62 at speed 6 lowers by 2 on all six ticks", oneChannel({kNote, {0, 0, 0x62, 0, 0}}), 12, {.volume = 52}},
+        // The slides move on later ticks only, as trackers play them.
+        {"0x62 leaves the row start alone", oneChannel({kNote, {0, 0, 0x62, 0, 0}}), 7, {.volume = 64}},
+        {"0x62 at speed 6 lowers by 2 on the five later ticks", oneChannel({kNote, {0, 0, 0x62, 0, 0}}), 12,
+         {.volume = 54}},
         {"0x10 to 0x50 set the volume", oneChannel({{49, 1, 0x15, 0, 0}}), 1, {.volume = 5}},
         {"0x50 sets 64", withSample(oneChannel({{49, 1, 0x50, 0, 0}}), 3, 128), 1, {.volume = 64}},
         {"0x51 does nothing", withSample(oneChannel({{49, 1, 0x51, 0, 0}}), 3, 128), 6, {.volume = 3}},
-        {"0x73 raises on every tick", oneChannel({{49, 1, 0x20, 0, 0}, {0, 0, 0x73, 0, 0}}), 12, {.volume = 34}},
+        {"0x73 raises on every later tick", oneChannel({{49, 1, 0x20, 0, 0}, {0, 0, 0x73, 0, 0}}), 12, {.volume = 31}},
         {"0x6F stops at 0", oneChannel({{49, 1, 0x20, 0, 0}, {0, 0, 0x6F, 0, 0}}), 12, {.volume = 0}},
         {"0x85 lowers once", oneChannel({kNote, {0, 0, 0x85, 0, 0}}), 12, {.volume = 59}},
         {"0x94 raises once", oneChannel({{49, 1, 0x20, 0, 0}, {0, 0, 0x94, 0, 0}}), 12, {.volume = 20}},
         {"0xC4 sets panning 64", oneChannel({{49, 1, 0xC4, 0, 0}}), 3, {.panning = 64}},
-        {"0xD2 slides left on every tick", oneChannel({kNote, {0, 0, 0xD2, 0, 0}}), 12, {.panning = 116}},
-        {"0xE3 slides right on every tick", oneChannel({kNote, {0, 0, 0xE3, 0, 0}}), 12, {.panning = 146}},
+        {"0xD2 slides left on every later tick", oneChannel({kNote, {0, 0, 0xD2, 0, 0}}), 12, {.panning = 118}},
+        {"0xE3 slides right on every later tick", oneChannel({kNote, {0, 0, 0xE3, 0, 0}}), 12, {.panning = 143}},
         {"0xEF stops at 255", oneChannel({{49, 1, 0xCF, 0, 0}, {0, 0, 0xEF, 0, 0}}), 12, {.panning = 255}},
         {"0xDF stops at 0", oneChannel({{49, 1, 0xC0, 0, 0}, {0, 0, 0xDF, 0, 0}}), 12, {.panning = 0}},
-        // Speed 8 from 0xA8; 0xB4 sets depth 4 and steps on later ticks only:
-        // positions 0, 8, 16, 24, 32 give 0, 90, 127, 90, 0 -> 4 x wave / 64.
-        {"0xB4 row start sets the depth only", vibrato, 7, {.periodDelta = 0}},
-        {"0xB4 vibrato, second later tick", vibrato, 9, {.periodDelta = 5}},
-        {"0xB4 vibrato, third later tick", vibrato, 10, {.periodDelta = 7}},
+        // Speed 8 from 0xA8; 0xB4 sets depth 4, holds at the row start and steps
+        // on later ticks: positions 0, 8, 16, 24, 32 give 0, 90, 127, 90, 0 ->
+        // 4 x wave / 16, lowering the pitch (a negative delta on the linear table).
+        {"0xB4 row start holds position 0", vibrato, 7, {.periodDelta = 0}},
+        {"0xB4 vibrato, second later tick", vibrato, 9, {.periodDelta = -22}},
+        {"0xB4 vibrato, third later tick", vibrato, 10, {.periodDelta = -31}},
         {"0xB4 vibrato, fifth later tick", vibrato, 12, {.periodDelta = 0}},
         // Row 1: 3xx with speed 1 moves 5 x 4 towards E-4; row 2: 0xF2 aims at
         // the same note at speed 32 (128 a tick) and stops there.
         {"0xF2 row start keeps the period", tonePortamento, 13, {.period = 4588}},
         {"0xF2 slides by 128", tonePortamento, 14, {.period = 4460}},
         {"0xF2 stops at the target", tonePortamento, 15, {.period = kC4Linear - 4 * 64}},
-        {"0xF1 on a note's row does not restart it", oneChannel({kNote, {53, 0, 0xF1, 0, 0}}), 7,
-         {.period = kC4Linear - 4 * 64, .activeVoice = 0, .position = (6 + std::exp2(4 / 12.0)) * kSamplesPerTick}},
+        {"0xF1 on a note's row neither restarts nor jumps", oneChannel({kNote, {53, 0, 0xF1, 0, 0}}), 7,
+         {.period = kC4Linear, .activeVoice = 0, .position = 7 * kSamplesPerTick}},
     });
+}
+
+// The volume column's Fy on a row with a note glides exactly as 3xx with
+// xx = 16 y does, and shares its speed memory: tick by tick the same period,
+// the same voice and the same sample position.
+TEST(Effects, VolumeColumnTonePortamentoGlidesLikeEffect3) {
+    struct Row {
+        std::string name;
+        std::vector<XmCell> volumeColumn;
+        std::vector<XmCell> effect;
+        bool linear;
+    };
+    const std::vector<Row> rows = {
+        {"F2 up to G-4, linear", {kNote, {56, 0, 0xF2, 0, 0}, {0, 0, 0xF0, 0, 0}},
+         {kNote, {56, 0, 0, 3, 0x20}, {0, 0, 0, 3, 0}}, true},
+        {"F2 up to G-4, Amiga", {kNote, {56, 0, 0xF2, 0, 0}, {0, 0, 0xF0, 0, 0}},
+         {kNote, {56, 0, 0, 3, 0x20}, {0, 0, 0, 3, 0}}, false},
+        {"F1 down to C-3 with its instrument", {kNote, {37, 1, 0xF1, 0, 0}, {0, 0, 0xF0, 0, 0}},
+         {kNote, {37, 1, 0, 3, 0x10}, {0, 0, 0, 3, 0}}, true},
+        {"F0 takes the speed 3xx left", {kNote, {56, 0, 0, 3, 0x08}, {49, 0, 0xF0, 0, 0}},
+         {kNote, {56, 0, 0, 3, 0x08}, {49, 0, 0, 3, 0}}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto volumeColumn = test::loadModule(oneChannel(row.volumeColumn, row.linear));
+        auto effect = test::loadModule(oneChannel(row.effect, row.linear));
+        std::vector<std::int32_t> periods;
+        for (int tick = 0; tick < 24; ++tick) {
+            runTicks(volumeColumn.song(), 1);
+            runTicks(effect.song(), 1);
+            const ChannelState& a = volumeColumn.song().channels[0];
+            const ChannelState& b = effect.song().channels[0];
+            ASSERT_EQ(a.period, b.period) << "tick " << tick;
+            ASSERT_EQ(a.activeVoice - volumeColumn.song().voices, b.activeVoice - effect.song().voices);
+            ASSERT_EQ(a.activeVoice->position, b.activeVoice->position);
+            periods.push_back(a.period);
+        }
+        // It glides: more than two periods on the way.
+        std::sort(periods.begin(), periods.end());
+        EXPECT_GT(std::unique(periods.begin(), periods.end()) - periods.begin(), 2);
+    }
 }
 
 TEST(Effects, VolumeEffects) {
     const XmModule tremolo = oneChannel({{49, 1, 0x20, 0, 0}, {0, 0, 0, 7, 0x44}, {}});
-    const XmModule tremor = oneChannel({kNote, {0, 0, 0, 0x1D, 0x21}});
     const XmModule globalSlides =
         oneChannel({kNote, {0, 0, 0, 0x10, 0x3C}, {0, 0, 0, 0x11, 0x02}, {0, 0, 0, 0x11, 0x30},
                     {0, 0, 0, 0x11, 0x04}, {0, 0, 0, 0x11, 0}, {0, 0, 0, 0x11, 0x0F}});
@@ -191,20 +235,15 @@ TEST(Effects, VolumeEffects) {
         {"tremolo, first later tick", tremolo, 8, {.volume = 16, .volumeDelta = 0}},
         {"tremolo, second later tick", tremolo, 9, {.volume = 16, .volumeDelta = 6}},
         {"tremolo, fifth later tick", tremolo, 12, {.volume = 16, .volumeDelta = 15}},
-        {"the last tremolo offset stays in the volume", tremolo, 13, {.volume = 31, .volumeDelta = 0}},
-        {"E71 ramp tremolo starts at +127",
-         oneChannel({{49, 1, 0x20, 0xE, 0x71}, {0, 0, 0, 7, 0x84}}), 7, {.volumeDelta = 0}},
+        {"a row after the tremolo plays at the plain volume", tremolo, 13, {.volume = 16, .volumeDelta = 0}},
+        {"E71 ramp tremolo starts at +127 on its row start",
+         oneChannel({{49, 1, 0x20, 0xE, 0x71}, {0, 0, 0, 7, 0x84}}), 7, {.volumeDelta = 15}},
         {"E71 ramp tremolo, first later tick", oneChannel({{49, 1, 0x20, 0xE, 0x71}, {0, 0, 0, 7, 0x84}}), 8,
          {.volumeDelta = 15}},
         {"E71 ramp tremolo, second later tick", oneChannel({{49, 1, 0x20, 0xE, 0x71}, {0, 0, 0, 7, 0x84}}), 9,
          {.volumeDelta = 11}},
         {"E72 square tremolo, third later tick", oneChannel({{49, 1, 0x20, 0xE, 0x72}, {0, 0, 0, 7, 0x84}}), 10,
          {.volumeDelta = 15}},
-        // T21: on for 3 ticks, off for 2, counted from the row start.
-        {"tremor on at tick 2", tremor, 9, {.volumeDelta = 0}},
-        {"tremor off at tick 3", tremor, 10, {.volumeDelta = -64}},
-        {"tremor off at tick 4", tremor, 11, {.volumeDelta = -64}},
-        {"tremor on again at tick 5", tremor, 12, {.volumeDelta = 0}},
         {"G20 sets 32", oneChannel({{49, 1, 0, 0x10, 0x20}}), 1, {.globalVolume = 32}},
         {"G50 is held at 64", oneChannel({{49, 1, 0, 0x10, 0x50}}), 1, {.globalVolume = 64}},
         {"H02 lowers by 2 on later ticks", globalSlides, 18, {.globalVolume = 50}},
@@ -219,6 +258,106 @@ TEST(Effects, VolumeEffects) {
         {"R00 repeats the interval and change", oneChannel({kNote, {0, 0, 0, 0x1B, 0x13}, {0, 0, 0, 0x1B, 0}}),
          18, {.volume = 62}},
     });
+}
+
+// The final volume (0..127) of the channel's active voice after each tick.
+std::vector<std::int32_t> finalVolumes(const XmModule& module, int ticks) {
+    auto loaded = test::loadModule(module);
+    std::vector<std::int32_t> volumes;
+    for (int tick = 0; tick < ticks; ++tick) {
+        runTicks(loaded.song(), 1);
+        volumes.push_back(loaded.song().channels[0].activeVoice->finalVolume);
+    }
+    return volumes;
+}
+
+// A note on row 0, then the same cell on every later row.
+XmModule noteThen(XmCell note, XmCell rest) {
+    std::vector<XmCell> rows(6, rest);
+    rows[0] = note;
+    return oneChannel(rows);
+}
+
+TEST(Effects, TremoloAndTremorStayWithinTheVolumeRange) {
+    struct Row {
+        std::string name;
+        XmModule module;
+        std::int32_t lowest;
+        std::int32_t highest;
+    };
+    // 74F moves the volume by up to 60 down and 59 up over four rows.
+    const std::vector<Row> rows = {
+        {"74F at full volume stops at full scale", noteThen(kNote, {0, 0, 0, 7, 0x4F}), 7, 127},
+        {"74F at volume 8 goes silent in its trough", noteThen({49, 1, 0x18, 0, 0}, {0, 0, 0, 7, 0x4F}), 0, 127},
+        {"74F above 64 from the volume column", noteThen(kNote, {0, 0, 0x7F, 7, 0x4F}), 7, 127},
+        {"T11 above 64 from the volume column", noteThen(kNote, {0, 0, 0x7F, 0x1D, 0x11}), 0, 127},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<std::int32_t> volumes = finalVolumes(row.module, 30);
+        EXPECT_EQ(*std::min_element(volumes.begin(), volumes.end()), row.lowest);
+        EXPECT_EQ(*std::max_element(volumes.begin(), volumes.end()), row.highest);
+    }
+
+    // T11 counts its later ticks only (on 2, off 2). Its silence lasts until a
+    // step sounds again, through row starts and rows without tremor; a note
+    // with an instrument ends it and starts the count again. Tick by tick as
+    // both trackers play these rows (rows start at ticks 0, 6, 12, ...).
+    const XmCell t11{0, 0, 0, 0x1D, 0x11};
+    const struct {
+        std::string name;
+        std::vector<XmCell> cells;
+        std::string heard;
+    } tremorRows[] = {
+        {"T11 on every row", {kNote, t11, t11, t11, t11, t11, t11}, "+++++++++--+++--+++--++---++---++--+++--"},
+        {"a row without tremor stays silent", {kNote, t11, t11, t11, {}, t11, t11},
+         "+++++++++--+++--+++--++---------++---++-"},
+        {"a note without instrument stays silent", {kNote, t11, t11, t11, {61, 0, 0, 0, 0}, t11, t11},
+         "+++++++++--+++--+++--++---------++---++-"},
+        {"a note with instrument sounds and counts again", {kNote, t11, t11, t11, kNote, t11, t11},
+         "+++++++++--+++--+++--++-+++++++++--+++--"},
+    };
+    for (const auto& row : tremorRows) {
+        SCOPED_TRACE(row.name);
+        std::string heard;
+        for (const std::int32_t volume : finalVolumes(oneChannel(row.cells), 40)) {
+            heard += volume == 127 ? '+' : volume == 0 ? '-' : '?';
+        }
+        EXPECT_EQ(heard, row.heard);
+    }
+}
+
+// The global volume reaches every channel on every tick it changes, also the
+// channels before the one whose effect changed it. Channel 0 plays the note.
+TEST(Effects, GlobalVolumeChangesReachEveryChannelOnTheirTick) {
+    auto twoChannels = [](XmCell onNoteChannel, XmCell onSecondChannel) {
+        XmModule module = noteThen(kNote, onNoteChannel);
+        module.channels = 2;
+        testing::XmPattern pattern = testing::emptyPattern(6, 2);
+        for (std::size_t row = 0; row < 6; ++row) {
+            pattern.cells[2 * row] = module.patterns[0].cells[row];
+            if (row > 0) pattern.cells[2 * row + 1] = onSecondChannel;
+        }
+        module.patterns = {pattern};
+        return module;
+    };
+    // Final volume at global volume g: g x 127.5 / 64, rounded down. H02 takes
+    // 2 on each later tick: 62, 60, 58, 56, 54, then 52 after the row start.
+    const std::vector<std::int32_t> slide = {127, 127, 127, 127, 127, 127, 127, 123, 119, 115, 111, 107, 107, 103};
+    const std::vector<std::int32_t> set = {127, 127, 127, 127, 127, 127, 31, 31, 31, 31, 31, 31, 31, 31};
+    const struct {
+        std::string name;
+        XmModule module;
+        const std::vector<std::int32_t>& expected;
+    } rows[] = {
+        {"H02 on the note's channel", twoChannels({0, 0, 0, 0x11, 0x02}, {}), slide},
+        {"H02 on a later channel", twoChannels({}, {0, 0, 0, 0x11, 0x02}), slide},
+        {"G10 on a later channel", twoChannels({}, {0, 0, 0, 0x10, 0x10}), set},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(finalVolumes(row.module, 14), row.expected);
+    }
 }
 
 TEST(Effects, RetrigVolumeChangesFollowTheirTable) {
@@ -247,12 +386,12 @@ TEST(Effects, PitchEffects) {
         // 304 sets speed 4 and aims at C-4 itself; 502 aims at G-4 at that speed and slides the volume.
         {"5 slides pitch and volume", oneChannel({kNote, {0, 0, 0, 3, 0x04}, {57, 0, 0, 5, 0x02}}), 18,
          {.volume = 54, .period = kC4Linear - 80}},
-        // 484: positions 0, 8, 16, ... 40 -> 4 x wave / 64, rounded down.
-        {"4 steps at the row start", vibrato, 7, {.periodDelta = 0}},
-        {"4 vibrato, second later tick", vibrato, 9, {.periodDelta = 7}},
-        {"4 vibrato rounds down below 0", vibrato, 12, {.periodDelta = -6}},
-        {"6 continues the vibrato", vibrato, 13, {.volume = 64, .periodDelta = -8}},
-        {"6 slides the volume", vibrato, 18, {.volume = 59, .periodDelta = 5}},
+        // 484 holds at the row start, then positions 0, 8, 16, ... 40 on later
+        // ticks -> 4 x wave / 16, rounded down, negated on the linear table.
+        {"4 holds at the row start", vibrato, 7, {.periodDelta = 0}},
+        {"4 vibrato, second later tick", vibrato, 9, {.periodDelta = -22}},
+        {"6 holds position 40 at its row start, rounded down", vibrato, 13, {.volume = 64, .periodDelta = 23}},
+        {"6 slides the volume", vibrato, 18, {.volume = 59, .periodDelta = -22}},
         {"E13 lowers the period once", oneChannel({kNote, {0, 0, 0, 0xE, 0x13}}), 12, {.period = 4596}},
         {"E22 then E20", oneChannel({kNote, {0, 0, 0, 0xE, 0x22}, {0, 0, 0, 0xE, 0x20}}), 18, {.period = 4624}},
         {"X13 lowers the period by 3 once", oneChannel({kNote, {0, 0, 0, 0x21, 0x13}}), 12, {.period = 4605}},
@@ -261,6 +400,45 @@ TEST(Effects, PitchEffects) {
         {"E58 gives later notes of the sample finetune 8",
          oneChannel({{49, 1, 0, 0xE, 0x58}, kNote}), 7, {.period = kC4Linear - 4}},
     });
+}
+
+// 4xF on C-4 swings as both trackers play it: about +11.3 % and -10.2 % on the
+// linear table, +7.5 % and -6.5 % on the Amiga table, going down first.
+TEST(Effects, VibratoSwingsAsTrackersPlayIt) {
+    struct Row {
+        std::string name;
+        std::vector<XmCell> cells;  // row 0, then row 1 on every later row
+        bool linear;
+        double highest;  // frequency / the note's frequency
+        double lowest;
+    };
+    const XmCell c4Fifteen{49, 1, 0, 4, 0x4F};
+    const std::vector<Row> rows = {
+        {"44F linear", {kNote, {0, 0, 0, 4, 0x4F}}, true, 1.113, 0.898},
+        {"44F Amiga", {kNote, {0, 0, 0, 4, 0x4F}}, false, 1.075, 0.935},
+        {"600 after 44F", {c4Fifteen, {0, 0, 0, 6, 0}}, true, 1.113, 0.898},
+        {"E42 square wave", {{49, 1, 0, 0xE, 0x42}, {0, 0, 0, 4, 0x4F}}, true, 1.113, 0.898},
+        {"volume column A4, BF", {{49, 1, 0xA4, 0, 0}, {0, 0, 0xBF, 0, 0}}, true, 1.113, 0.898},
+        {"volume column A4, BF, Amiga", {{49, 1, 0xA4, 0, 0}, {0, 0, 0xBF, 0, 0}}, false, 1.075, 0.935},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<XmCell> cells(8, row.cells[1]);
+        cells[0] = row.cells[0];
+        auto loaded = test::loadModule(oneChannel(cells, row.linear));
+        Song& song = loaded.song();
+        std::vector<double> ratios;
+        for (int tick = 0; tick < 48; ++tick) {
+            runTicks(song, 1);
+            const ChannelState& channel = song.channels[0];
+            ratios.push_back(periodFrequency(channel.period, channel.periodDelta, row.linear) / 8363.0);
+        }
+        EXPECT_NEAR(*std::max_element(ratios.begin(), ratios.end()), row.highest, 0.003);
+        EXPECT_NEAR(*std::min_element(ratios.begin(), ratios.end()), row.lowest, 0.003);
+        const auto firstMove = std::find_if(ratios.begin(), ratios.end(), [](double r) { return r != 1.0; });
+        ASSERT_NE(firstMove, ratios.end());
+        EXPECT_LT(*firstMove, 1.0) << "a vibrato goes down first";
+    }
 }
 
 TEST(Effects, ArpeggioPlaysBaseFourAndSevenSemitonesOnBothTables) {
@@ -345,6 +523,49 @@ TEST(Effects, NoteEffects) {
         {"L without a volume envelope does nothing", oneChannel({kNote, {0, 0, 0, 0x15, 0x30}}), 12,
          {.envelopeVolume = 64}},
     });
+}
+
+// Lxx puts the volume envelope anywhere, before its first point too, and it
+// stays within its points' values from there on, tick by tick.
+TEST(Effects, SetEnvelopePositionStaysWithinTheEnvelope) {
+    struct Row {
+        std::string name;
+        std::vector<std::pair<std::uint16_t, std::uint16_t>> points;
+        std::uint8_t position;
+        std::int32_t first;  // the envelope volume on the row of Lxx
+        std::int32_t lowest;
+        std::int32_t highest;
+    };
+    const std::vector<Row> rows = {
+        {"L00 before the first point holds it", {{16, 32}, {24, 64}, {40, 16}}, 0x00, 32, 16, 64},
+        {"L04 before the first point holds it", {{16, 32}, {24, 64}, {40, 16}}, 0x04, 32, 16, 64},
+        {"L14 in the first segment", {{16, 32}, {24, 64}, {40, 16}}, 0x14, 48, 16, 64},
+        {"L1C in the second segment", {{16, 32}, {24, 64}, {40, 16}}, 0x1C, 52, 16, 52},
+        {"L30 beyond the last point", {{16, 32}, {24, 64}, {40, 16}}, 0x30, 16, 16, 16},
+        {"L0C where ticks go backwards", {{10, 0}, {5, 64}, {20, 0}}, 0x0C, 34, 0, 34},
+        {"L05 on a one-point envelope", {{0, 40}}, 0x05, 40, 40, 40},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        testing::XmInstrument instrument = longLoopInstrument();
+        instrument.volumeEnvelope.points = row.points;
+        instrument.volumeEnvelope.type = kEnvelopeOn;
+        std::vector<XmCell> cells(8);
+        cells[0] = {49, 1, 0, 0x15, row.position};
+        XmModule module = oneChannel(cells);
+        module.instruments = {instrument};
+        auto loaded = test::loadModule(module);
+        Song& song = loaded.song();
+        std::vector<std::int32_t> volumes;
+        for (int tick = 0; tick < 48; ++tick) {
+            runTicks(song, 1);
+            volumes.push_back(song.channels[0].envelopeVolume);
+            ASSERT_LE(song.channels[0].activeVoice->finalVolume, 127);
+        }
+        EXPECT_EQ(volumes.front(), row.first);
+        EXPECT_EQ(*std::min_element(volumes.begin(), volumes.end()), row.lowest);
+        EXPECT_EQ(*std::max_element(volumes.begin(), volumes.end()), row.highest);
+    }
 }
 
 TEST(Effects, FinetuneOnTheSilentSampleStaysSilent) {

@@ -270,14 +270,19 @@ TEST(Loader, EnvelopeLimitsAreAppliedAtLoad) {
     volume.loopEnd = 40;   // beyond the count: no loop
     testing::XmEnvelope& panning = module.instruments[0].panningEnvelope;
     panning.points = {{0, 32}};
-    panning.type = 1;      // one point: off
+    panning.type = 1;      // one point: on, it holds its value
+    testing::XmInstrument second = module.instruments[0];
+    second.volumeEnvelope = {};
+    second.volumeEnvelope.type = 1;  // no point: off
+    module.instruments.push_back(second);
     auto loaded = test::loadModule(module);
     ASSERT_EQ(loaded.status, LoadStatus::ok);
     const InstrumentRecord& instrument = loaded.song().instruments[0];
     EXPECT_EQ(instrument.volumePointCount, 12);
     EXPECT_EQ(instrument.volumeType, kEnvelopeOn);
     EXPECT_EQ(instrument.volumeEnvelope.points[3].value, 64);
-    EXPECT_EQ(instrument.panningType, 0);
+    EXPECT_EQ(instrument.panningType, kEnvelopeOn);
+    EXPECT_EQ(loaded.song().instruments[1].volumeType, 0);
 }
 
 TEST(Loader, FadeoutIsDoubledAndHeaderSizeMovesToTheFirstPattern) {

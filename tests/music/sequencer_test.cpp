@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -192,8 +193,32 @@ TEST(Sequencer, KeyOffSilencesWithoutAVolumeEnvelopeAndFadesWithOne) {
         auto loaded = test::loadModule(oneChannelSong(rows, loopedInstrument()));
         Song& song = loaded.song();
         renderFrames(song, 5761);
-        EXPECT_EQ(song.channels[0].envelopeVolume, 0);
         EXPECT_EQ(song.channels[0].activeVoice->finalVolume, 0);
+    }
+    // The release silences the note before the row's volume column, so a
+    // volume set on that row or later sounds it again; a tremolo does not.
+    // Volume 32: final volume 63.
+    const struct {
+        const char* name;
+        std::vector<XmCell> rows;
+        std::int32_t finalAfterRow1;
+        std::int32_t finalAfterRow2;
+    } cases[] = {
+        {"volume column on the key-off row", {{49, 1, 0, 0, 0}, {97, 0, 0x30, 0, 0}, {}, {}}, 63, 63},
+        {"volume column a row later", {{49, 1, 0, 0, 0}, {97, 0, 0, 0, 0}, {0, 0, 0x30, 0, 0}, {}}, 0, 63},
+        {"K00 then C20", {{49, 1, 0, 0, 0}, {0, 0, 0, 0x14, 0}, {0, 0, 0, 0xC, 0x20}, {}}, 0, 63},
+        {"tremolo after the key-off", {{49, 1, 0, 0, 0}, {97, 0, 0, 7, 0x4F}, {0, 0, 0, 7, 0x4F}, {}}, 0, 0},
+        {"a note without instrument after the key-off", {{49, 1, 0, 0, 0}, {97, 0, 0, 0, 0}, {50, 0, 0, 0, 0}, {}},
+         0, 0},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        auto loaded = test::loadModule(oneChannelSong(row.rows, loopedInstrument()));
+        Song& song = loaded.song();
+        renderFrames(song, 2 * 5760);
+        EXPECT_EQ(song.channels[0].activeVoice->finalVolume, row.finalAfterRow1);
+        renderFrames(song, 5760);
+        EXPECT_EQ(song.channels[0].activeVoice->finalVolume, row.finalAfterRow2);
     }
     testing::XmInstrument enveloped = loopedInstrument();
     enveloped.volumeEnvelope.points = {{0, 64}, {2, 64}, {100, 0}};
@@ -218,6 +243,54 @@ TEST(Sequencer, KeyOffSilencesWithoutAVolumeEnvelopeAndFadesWithOne) {
     EXPECT_EQ(channel.volumeEnvelope.pointIndex, 2);
     EXPECT_LT(channel.envelopeVolume, 64);
     EXPECT_LT(channel.activeVoice->finalVolume, heldFinal);
+}
+
+// An envelope of one point holds that point's value, also before its tick
+// and after a key-off, as trackers play it: with fadeout 0 the note sounds on.
+TEST(Sequencer, AOnePointEnvelopeHoldsItsValue) {
+    struct Row {
+        std::string name;
+        testing::XmEnvelope volumeEnvelope;
+        testing::XmEnvelope panningEnvelope;
+        std::uint16_t fadeout;
+        // Final volume and panning of the active voice after each tick; the
+        // key-off comes at tick 6.
+        std::vector<std::int32_t> volumes;
+        std::int32_t panning;
+    };
+    // Volume 48 of 64 at full sample volume: (48 x 64 x 64 x 255 x 65536) >> 35.
+    constexpr std::int32_t k48 = 95;
+    auto onePoint = [](std::uint16_t tick, std::uint16_t value) {
+        testing::XmEnvelope envelope;
+        envelope.points = {{tick, value}};
+        envelope.type = kEnvelopeOn;
+        return envelope;
+    };
+    const std::vector<Row> rows = {
+        {"volume point (0, 48), fadeout 0", onePoint(0, 48), {}, 0, std::vector<std::int32_t>(12, k48), 128},
+        {"volume point (5, 48) holds from the start", onePoint(5, 48), {}, 0,
+         std::vector<std::int32_t>(12, k48), 128},
+        {"volume point (0, 48), fadeout 8192 fades after the key-off", onePoint(0, 48), {}, 8192,
+         {k48, k48, k48, k48, k48, k48, 71, 47, 23, 0, 0, 0}, 128},
+        {"panning point (0, 0) pans hard left", {}, onePoint(0, 0), 0,
+         {127, 127, 127, 127, 127, 127, 0, 0, 0, 0, 0, 0}, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        testing::XmInstrument instrument = loopedInstrument();
+        instrument.volumeEnvelope = row.volumeEnvelope;
+        instrument.panningEnvelope = row.panningEnvelope;
+        instrument.fadeout = row.fadeout;
+        auto loaded = test::loadModule(oneChannelSong({{49, 1, 0, 0, 0}, {97, 0, 0, 0, 0}, {}}, instrument));
+        Song& song = loaded.song();
+        std::vector<std::int32_t> volumes;
+        for (int tick = 0; tick < 12; ++tick) {
+            renderFrames(song, 960);
+            volumes.push_back(song.channels[0].activeVoice->finalVolume);
+        }
+        EXPECT_EQ(volumes, row.volumes);
+        EXPECT_EQ(song.channels[0].activeVoice->finalPanning, row.panning);
+    }
 }
 
 TEST(Sequencer, ANewNoteCrossfadesFromTheVoiceStillPlaying) {
