@@ -49,11 +49,18 @@ std::int64_t contribution(std::int64_t p) { return (p + ((p >> 63) & 32)) >> 6; 
 }
 
 // Four frames at a time, one frame in each 64-bit lane, with the portable
-// loop's products exact in 64 bits. Where a result fits in 32 bits only its
-// low 32 bits are kept, so logical shifts stand in for arithmetic ones. Each
-// frame's s0 and s1 come in one 32-bit load (s0 low, s1 high), which is
+// loop's products exact in 64 bits. The multiplications read only the low 32
+// bits of each lane, so values that fit in 32 bits live there and the high
+// halves are left as they fall; likewise only the low 32 bits of each
+// contribution are needed, so logical shifts stand in for arithmetic ones.
+// Each frame's s0 and s1 come in one 32-bit load (s0 low, s1 high), which is
 // faster than a gather.
-template <bool ramping>
+enum class Gains {
+    ramping,  // any gains
+    steadyNonNegative,  // no ramp and both gains at least 0: p has the sign of S (or is 0)
+};
+
+template <Gains gains>
 [[gnu::target("avx2")]] void mixFramesAvx2(SegmentState& state, const std::int16_t* values, std::int32_t* out,
                                            std::uint32_t frames) {
     const std::uint32_t groups = frames / 4;
@@ -64,7 +71,7 @@ template <bool ramping>
                                                                static_cast<long long>(2 * step),
                                                                static_cast<long long>(3 * step)));
     const __m256i groupStep = _mm256_set1_epi64x(static_cast<long long>(4 * step));
-    // Gains in the low 32 bits of each lane: frame k at gain + k × ramp step.
+    // Frame k of a group at gain + k × ramp step.
     const __m256i laneIndex = _mm256_setr_epi64x(0, 1, 2, 3);
     const auto leftRamp = static_cast<std::uint32_t>(state.leftRampStep);
     const auto rightRamp = static_cast<std::uint32_t>(state.rightRampStep);
@@ -77,28 +84,37 @@ template <bool ramping>
     const __m256i zero = _mm256_setzero_si256();
     const __m256i negativeBias = _mm256_set1_epi64x(32);
     for (std::uint32_t group = 0; group < groups; ++group) {
-        const __m128i pair = _mm_setr_epi32(valuePair(values, position), valuePair(values, position + step),
-                                            valuePair(values, position + 2 * step),
-                                            valuePair(values, position + 3 * step));
+        const __m256i pair = _mm256_cvtepi32_epi64(
+            _mm_setr_epi32(valuePair(values, position), valuePair(values, position + step),
+                           valuePair(values, position + 2 * step), valuePair(values, position + 3 * step)));
         position += 4 * step;
-        const __m128i s0 = _mm_srai_epi32(_mm_slli_epi32(pair, 16), 16);
-        const __m128i s1 = _mm_srai_epi32(pair, 16);
-        const __m256i difference = _mm256_cvtepi32_epi64(_mm_sub_epi32(s1, s0));
-        const __m256i halfFraction = _mm256_srli_epi64(_mm256_slli_epi64(lanePosition, 32), 33);
+        const __m256i s0High = _mm256_slli_epi32(pair, 16);
+        const __m256i s0 = _mm256_srai_epi32(s0High, 16);
+        const __m256i s0Times32 = _mm256_srai_epi32(s0High, 11);
+        const __m256i difference = _mm256_sub_epi32(_mm256_srai_epi32(pair, 16), s0);
+        const __m256i halfFraction = _mm256_srli_epi32(lanePosition, 1);
         const __m256i slope = _mm256_srli_epi64(_mm256_mul_epi32(difference, halfFraction), 26);
-        const __m256i interpolated = _mm256_add_epi32(_mm256_slli_epi64(_mm256_cvtepi32_epi64(s0), 5), slope);
+        const __m256i interpolated = _mm256_add_epi32(s0Times32, slope);
         const __m256i left = _mm256_mul_epi32(interpolated, leftGain);
         const __m256i right = _mm256_mul_epi32(interpolated, rightGain);
-        const __m256i leftPart = _mm256_srli_epi64(
-            _mm256_add_epi64(left, _mm256_and_si256(_mm256_cmpgt_epi64(zero, left), negativeBias)), 6);
-        const __m256i rightPart = _mm256_srli_epi64(
-            _mm256_add_epi64(right, _mm256_and_si256(_mm256_cmpgt_epi64(zero, right), negativeBias)), 6);
-        const __m256i parts = _mm256_blend_epi32(leftPart, _mm256_slli_epi64(rightPart, 32), 0xAA);
+        __m256i leftBias;
+        __m256i rightBias;
+        if constexpr (gains == Gains::steadyNonNegative) {
+            // Adding the bias to a product of 0 changes nothing.
+            leftBias = _mm256_and_si256(_mm256_cmpgt_epi32(zero, interpolated), negativeBias);
+            rightBias = leftBias;
+        } else {
+            leftBias = _mm256_and_si256(_mm256_cmpgt_epi64(zero, left), negativeBias);
+            rightBias = _mm256_and_si256(_mm256_cmpgt_epi64(zero, right), negativeBias);
+        }
+        // Left contributions in the low halves of the lanes, right in the high halves.
+        const __m256i parts = _mm256_blend_epi32(_mm256_srli_epi64(_mm256_add_epi64(left, leftBias), 6),
+                                                 _mm256_slli_epi64(_mm256_add_epi64(right, rightBias), 26), 0xAA);
         auto* destination = reinterpret_cast<__m256i*>(out);
         _mm256_storeu_si256(destination, _mm256_add_epi32(_mm256_loadu_si256(destination), parts));
         out += 8;
         lanePosition = _mm256_add_epi64(lanePosition, groupStep);
-        if constexpr (ramping) {
+        if constexpr (gains == Gains::ramping) {
             leftGain = _mm256_add_epi32(leftGain, leftGroupRamp);
             rightGain = _mm256_add_epi32(rightGain, rightGroupRamp);
         }
@@ -116,10 +132,10 @@ void mixSegment(SegmentState& state, const std::int16_t* values, std::int32_t* o
                 RenderPath path) {
 #if defined(__x86_64__)
     if (path == RenderPath::avx2) {
-        if (state.leftRampStep != 0 || state.rightRampStep != 0) {
-            mixFramesAvx2<true>(state, values, out, frames);
+        if (state.leftRampStep == 0 && state.rightRampStep == 0 && state.leftGain >= 0 && state.rightGain >= 0) {
+            mixFramesAvx2<Gains::steadyNonNegative>(state, values, out, frames);
         } else {
-            mixFramesAvx2<false>(state, values, out, frames);
+            mixFramesAvx2<Gains::ramping>(state, values, out, frames);
         }
         return;
     }
