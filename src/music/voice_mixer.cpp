@@ -100,6 +100,25 @@ void skipSilentSegment(Voice& voice, std::uint32_t frames) {
     voice.positionFraction = static_cast<std::uint32_t>(position);
 }
 
+// A faded-out voice inside a forward loop only goes round the loop: the rest
+// of the run moves it at once to where wrapping segment after segment would
+// (each wrap keeps the fraction and takes whole loop lengths off the
+// position). Returns false when the voice is not such a voice.
+bool skipSilentLoop(Voice& voice, const SampleRecord& sample, std::uint64_t step, std::uint32_t frames) {
+    const std::uint32_t loopEnd = sample.loopEnd();
+    if (sample.loopType != kForwardLoop || sample.loopLength == 0 || voice.direction != 0 ||
+        loopEnd < sample.loopStart || loopEnd >= (1u << 31) || voice.position < sample.loopStart ||
+        voice.position >= loopEnd) {
+        return false;
+    }
+    const std::uint64_t loopStart = std::uint64_t{sample.loopStart} << 32;
+    const std::uint64_t position = (std::uint64_t{voice.position} << 32) | voice.positionFraction;
+    const std::uint64_t intoLoop = (position - loopStart + step * frames) % (std::uint64_t{sample.loopLength} << 32);
+    voice.position = static_cast<std::uint32_t>((loopStart + intoLoop) >> 32);
+    voice.positionFraction = static_cast<std::uint32_t>(intoLoop);
+    return true;
+}
+
 void mixVoiceSegment(Voice& voice, const std::int16_t* values, std::int32_t* out, std::uint32_t frames,
                      RenderPath path) {
     const std::uint64_t step = (std::uint64_t{voice.stepInteger} << 32) | voice.stepFraction;
@@ -162,6 +181,10 @@ void mixVoice(Voice& voice, std::int32_t* mixBuffer, std::uint32_t frameCount) {
             boundaryReached = framesToBoundary <= remaining;
             if (boundaryReached) segment = static_cast<std::uint32_t>(framesToBoundary);
             startRampIfTargetsChanged(voice);
+            if (voice.rampFrames == 0 && voice.leftGain == 0 && voice.rightGain == 0 &&
+                skipSilentLoop(voice, sample, static_cast<std::uint64_t>(step), remaining)) {
+                return;
+            }
             const bool cutByRamp = voice.rampFrames != 0 && voice.rampFrames < segment;
             if (cutByRamp) segment = voice.rampFrames;
             if (voice.rampFrames == 0 && voice.leftGain == 0 && voice.rightGain == 0) {
