@@ -103,12 +103,13 @@ void skipSilentSegment(Voice& voice, std::uint32_t frames) {
 // A faded-out voice inside a forward loop only goes round the loop: the rest
 // of the run moves it at once to where wrapping segment after segment would
 // (each wrap keeps the fraction and takes whole loop lengths off the
-// position). Returns false when the voice is not such a voice.
+// position). Returns false when the voice is not such a voice, or when the
+// loop or the run is so long that the sum could pass 64 bits.
 bool skipSilentLoop(Voice& voice, const SampleRecord& sample, std::uint64_t step, std::uint32_t frames) {
     const std::uint32_t loopEnd = sample.loopEnd();
     if (sample.loopType != kForwardLoop || sample.loopLength == 0 || voice.direction != 0 ||
         loopEnd < sample.loopStart || loopEnd >= (1u << 31) || voice.position < sample.loopStart ||
-        voice.position >= loopEnd) {
+        voice.position >= loopEnd || frames >= (1u << 24)) {
         return false;
     }
     const std::uint64_t loopStart = std::uint64_t{sample.loopStart} << 32;
