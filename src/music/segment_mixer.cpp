@@ -18,6 +18,12 @@ std::int32_t wrapped(std::int32_t value, std::int64_t addend) {
 // (p + 32 when p is negative) ÷ 64 rounded down.
 std::int64_t contribution(std::int64_t p) { return (p + ((p >> 63) & 32)) >> 6; }
 
+// The loops come in two kinds: for any gains, and for gains that stay put and
+// are not negative, where each product p has the sign of S (or is 0), so one
+// rounding bias serves both sides and the gains need no update.
+enum class Gains { ramping, steadyNonNegative };
+
+template <Gains gains>
 [[gnu::always_inline]] inline void mixFrames(SegmentState& state, const std::int16_t* values, std::int32_t* out,
                                              std::uint32_t frames) {
     std::uint64_t position = state.position;
@@ -29,11 +35,18 @@ std::int64_t contribution(std::int64_t p) { return (p + ((p >> 63) & 32)) >> 6; 
         const std::int64_t s1 = values[index + 1];
         const std::int64_t halfFraction = static_cast<std::uint32_t>(position) >> 1;
         const std::int64_t interpolated = 32 * s0 + (((s1 - s0) * halfFraction) >> 26);
-        out[0] = wrapped(out[0], contribution(interpolated * leftGain));
-        out[1] = wrapped(out[1], contribution(interpolated * rightGain));
+        if constexpr (gains == Gains::steadyNonNegative) {
+            // Adding the bias to a product of 0 changes nothing.
+            const std::int64_t bias = (interpolated >> 63) & 32;
+            out[0] = wrapped(out[0], (interpolated * leftGain + bias) >> 6);
+            out[1] = wrapped(out[1], (interpolated * rightGain + bias) >> 6);
+        } else {
+            out[0] = wrapped(out[0], contribution(interpolated * leftGain));
+            out[1] = wrapped(out[1], contribution(interpolated * rightGain));
+            leftGain = wrapped(leftGain, state.leftRampStep);
+            rightGain = wrapped(rightGain, state.rightRampStep);
+        }
         out += 2;
-        leftGain = wrapped(leftGain, state.leftRampStep);
-        rightGain = wrapped(rightGain, state.rightRampStep);
         position += state.step;
     }
     state.position = position;
@@ -55,11 +68,6 @@ std::int64_t contribution(std::int64_t p) { return (p + ((p >> 63) & 32)) >> 6; 
 // contribution are needed, so logical shifts stand in for arithmetic ones.
 // Each frame's s0 and s1 come in one 32-bit load (s0 low, s1 high), which is
 // faster than a gather.
-enum class Gains {
-    ramping,  // any gains
-    steadyNonNegative,  // no ramp and both gains at least 0: p has the sign of S (or is 0)
-};
-
 template <Gains gains>
 [[gnu::target("avx2")]] void mixFramesAvx2(SegmentState& state, const std::int16_t* values, std::int32_t* out,
                                            std::uint32_t frames) {
@@ -122,7 +130,7 @@ template <Gains gains>
     state.position = position;
     state.leftGain = wrapped(state.leftGain, std::int64_t{groups} * 4 * leftRamp);
     state.rightGain = wrapped(state.rightGain, std::int64_t{groups} * 4 * rightRamp);
-    mixFrames(state, values, out, frames % 4);
+    mixFrames<gains>(state, values, out, frames % 4);
 }
 #endif
 
@@ -130,9 +138,11 @@ template <Gains gains>
 
 void mixSegment(SegmentState& state, const std::int16_t* values, std::int32_t* out, std::uint32_t frames,
                 RenderPath path) {
+    const bool steady =
+        state.leftRampStep == 0 && state.rightRampStep == 0 && state.leftGain >= 0 && state.rightGain >= 0;
 #if defined(__x86_64__)
     if (path == RenderPath::avx2) {
-        if (state.leftRampStep == 0 && state.rightRampStep == 0 && state.leftGain >= 0 && state.rightGain >= 0) {
+        if (steady) {
             mixFramesAvx2<Gains::steadyNonNegative>(state, values, out, frames);
         } else {
             mixFramesAvx2<Gains::ramping>(state, values, out, frames);
@@ -141,7 +151,11 @@ void mixSegment(SegmentState& state, const std::int16_t* values, std::int32_t* o
     }
 #endif
     (void)path;
-    mixFrames(state, values, out, frames);
+    if (steady) {
+        mixFrames<Gains::steadyNonNegative>(state, values, out, frames);
+    } else {
+        mixFrames<Gains::ramping>(state, values, out, frames);
+    }
 }
 
 }  // namespace miravel::music
