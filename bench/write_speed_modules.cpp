@@ -42,7 +42,8 @@ XmSample makeSample(XmSampleEncoding encoding, int length, std::uint8_t loopType
     sample.encoding = encoding;
     const double full = encoding == XmSampleEncoding::bits16 ? 32000 : 125;
     for (int index = 0; index < length; ++index) {
-        sample.values.push_back(static_cast<int>(std::lround(full * value(index, static_cast<double>(index) / length))));
+        const double at = static_cast<double>(index) / length;
+        sample.values.push_back(static_cast<int>(std::lround(full * value(index, at))));
     }
     sample.loopType = loopType;
     sample.loopStart = loopStart;
@@ -146,7 +147,9 @@ XmModule bandSong(std::uint16_t channelCount) {
     module.channels = channelCount;
     module.instruments = bandInstruments();
     Numbers numbers;
-    for (int variant = 0; variant < 4; ++variant) module.patterns.push_back(bandPattern(channelCount, variant, numbers));
+    for (int variant = 0; variant < 4; ++variant) {
+        module.patterns.push_back(bandPattern(channelCount, variant, numbers));
+    }
     module.orders = {0, 1, 2, 3, 1, 2, 0, 3};
     return module;
 }

@@ -41,7 +41,8 @@ class Digest {
 public:
     template <typename Value>
     void add(const Value* values, std::size_t count) {
-        hash_.addData(QByteArrayView(reinterpret_cast<const char*>(values), static_cast<qsizetype>(count * sizeof(Value))));
+        const auto bytes = static_cast<qsizetype>(count * sizeof(Value));
+        hash_.addData(QByteArrayView(reinterpret_cast<const char*>(values), bytes));
     }
     template <typename Value>
     void add(Value value) {
@@ -183,7 +184,7 @@ void addVoicePins(Pins& pins) {
 // Accumulators of every size and sign, the extremes and the rounding edges.
 void addConversionPins(Pins& pins) {
     std::vector<std::int32_t> accumulators;
-    for (std::int64_t value = -300000; value <= 300000; value += 7) accumulators.push_back(static_cast<std::int32_t>(value));
+    for (std::int32_t value = -300000; value <= 300000; value += 7) accumulators.push_back(value);
     for (std::int32_t quotient : {0, 1, 2, 1000, 32766, 32767, 32768}) {
         for (std::int32_t offset : {-1, 0, 1, 4079, 4080, 4081}) {
             accumulators.push_back(quotient * 8160 + offset);
