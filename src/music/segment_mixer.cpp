@@ -72,6 +72,10 @@ template <Gains gains>
 [[gnu::target("avx2")]] void mixFramesAvx2(SegmentState& state, const std::int16_t* values, std::int32_t* out,
                                            std::uint32_t frames) {
     const std::uint32_t groups = frames / 4;
+    if (groups == 0) {
+        mixFrames<gains>(state, values, out, frames);
+        return;
+    }
     const std::uint64_t step = state.step;
     std::uint64_t position = state.position;
     __m256i lanePosition = _mm256_add_epi64(_mm256_set1_epi64x(static_cast<long long>(position)),
