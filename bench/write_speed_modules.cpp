@@ -11,8 +11,8 @@
 // Writes the modules that bench/compare-speed renders when it is given no
 // folder: songs of 4, 8, 16 and 32 channels shaped like tracked music (drums,
 // bass, pads and leads with samples of a few thousand to tens of thousands of
-// values, notes every few rows, the common effects), and the benchmark's
-// busy and effect-heavy songs.
+// values, notes every few rows, the common effects), the same songs on
+// single-cycle chip waveforms, and the benchmark's busy and effect-heavy songs.
 namespace {
 
 using miravel::testing::XmCell;
@@ -91,6 +91,40 @@ std::vector<XmInstrument> bandInstruments() {
     return instruments;
 }
 
+// The same parts played on single-cycle waveforms, as chip music does: loops
+// of 16 to 128 values, forward and ping-pong, with a short unlooped noise.
+std::vector<XmInstrument> chipInstruments() {
+    Numbers noise;
+    auto looped = [](XmSampleEncoding encoding, int length, std::uint8_t loopType, auto&& value) {
+        return miravel::testing::singleSampleInstrument(
+            makeSample(encoding, length, loopType, 0, static_cast<std::uint32_t>(length), value));
+    };
+    std::vector<XmInstrument> instruments;
+    instruments.push_back(looped(XmSampleEncoding::bits8, 32, 1, [](int index, double) {
+        return index < 16 ? 0.9 : -0.9;
+    }));
+    instruments.push_back(miravel::testing::singleSampleInstrument(
+        makeSample(XmSampleEncoding::bits8, 2000, 0, 0, 0, [&](int, double t) { return noise.unit() * (1 - t); })));
+    instruments.push_back(looped(XmSampleEncoding::bits8, 16, 2, [](int index, double) {
+        return index / 8.0 - 1;
+    }));
+    instruments.push_back(looped(XmSampleEncoding::bits16, 128, 1, [](int index, double) {
+        return index / 64.0 - 1;
+    }));
+    XmInstrument pad = looped(XmSampleEncoding::bits16, 64, 2, [](int index, double) {
+        return std::sin(6.283185307179586 * index / 64);
+    });
+    pad.volumeEnvelope.points = {{0, 0}, {8, 64}, {24, 40}, {80, 0}};
+    pad.volumeEnvelope.type = 1 | 2;
+    pad.volumeEnvelope.sustain = 2;
+    pad.fadeout = 400;
+    instruments.push_back(pad);
+    instruments.push_back(looped(XmSampleEncoding::bits8, 32, 1, [](int index, double) {
+        return index < 8 ? 0.7 : -0.7;
+    }));
+    return instruments;
+}
+
 // One 64-row pattern of a band of channelCount channels: each channel takes a
 // part (drums, hi-hat, bass, pad, lead) and plays it with the effects such
 // parts use.
@@ -141,11 +175,11 @@ XmPattern bandPattern(std::uint16_t channelCount, int variant, Numbers& numbers)
 }
 
 // About a minute of music: 8 orders of 64 rows at speed 6, tempo 125.
-XmModule bandSong(std::uint16_t channelCount) {
+XmModule bandSong(std::uint16_t channelCount, bool chip) {
     XmModule module;
-    module.title = "band " + std::to_string(channelCount);
+    module.title = (chip ? "chip " : "band ") + std::to_string(channelCount);
     module.channels = channelCount;
-    module.instruments = bandInstruments();
+    module.instruments = chip ? chipInstruments() : bandInstruments();
     Numbers numbers;
     for (int variant = 0; variant < 4; ++variant) {
         module.patterns.push_back(bandPattern(channelCount, variant, numbers));
@@ -170,7 +204,8 @@ int main(int argc, char** argv) {
     };
     for (std::uint16_t channels : {4, 8, 16, 32}) {
         const std::string suffix = (channels < 10 ? "0" : "") + std::to_string(channels);
-        write("band-" + suffix, bandSong(channels));
+        write("band-" + suffix, bandSong(channels, false));
+        write("chip-" + suffix, bandSong(channels, true));
         write("busy-" + suffix, miravel::testing::busySong(channels));
         write("effects-" + suffix, miravel::testing::effectHeavySong(channels));
     }
