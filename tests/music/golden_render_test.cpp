@@ -197,7 +197,7 @@ void addConversionPins(Pins& pins) {
         accumulators.push_back(static_cast<std::int32_t>(seed) >> (seed % 8));
     }
     accumulators.insert(accumulators.end(), {INT32_MIN, INT32_MAX, INT32_MIN + 1, -8160 * 32767 - 4080});
-    for (std::uint32_t level : {kUnityMasterLevel, 26029u, 16423u, 1305u, 130u, 1u}) {
+    for (std::uint32_t level : {kUnityMasterLevel, 26029u, 16423u, 1305u, 130u, 1u, 40000u, 0xFFFFFFFFu}) {
         Digest digest;
         std::array<std::int16_t, 2 * kFramesPerBlock> block{};
         for (std::size_t first = 0; first < accumulators.size(); first += block.size()) {
