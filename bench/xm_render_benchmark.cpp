@@ -6,12 +6,14 @@
 #include <memory>
 
 #include "music/block_producer.h"
+#include "music/render_path.h"
 #include "xm_fixture_set.h"
 #include "xm_writer.h"
 
 // Rendering speed of written songs with every channel playing a looped 16-bit
-// note, plain and with effects in every cell: how many times faster than real
-// time, and the cost of one voice-frame.
+// note, plain and with effects in every cell, on the portable and the AVX2
+// code path: how many times faster than real time, and the cost of one
+// voice-frame.
 namespace {
 
 // Processor time of this thread: the machine may be shared, wall time is not the cost.
@@ -22,6 +24,13 @@ double threadSeconds() {
 }
 
 void renderModule(benchmark::State& state, const miravel::testing::XmModule& module, std::uint16_t channels) {
+    const auto path = static_cast<miravel::music::RenderPath>(state.range(1));
+    const miravel::music::RenderPath initialPath = miravel::music::renderPath();
+    if (miravel::music::setRenderPath(path) != path) {
+        miravel::music::setRenderPath(initialPath);
+        state.SkipWithError("this processor lacks the code path's instructions");
+        return;
+    }
     const auto bytes = miravel::testing::writeXm(module);
     auto producer = std::make_unique<miravel::music::BlockProducer>();
     if (producer->loadMemory(bytes.data(), bytes.size(), 0) != miravel::music::LoadStatus::ok) {
@@ -41,6 +50,7 @@ void renderModule(benchmark::State& state, const miravel::testing::XmModule& mod
     state.counters["x_realtime"] = frames / 48000.0 / seconds;
     // A voice-frame is one channel's note mixed for one output frame.
     state.counters["ns_per_voice_frame"] = seconds * 1e9 / (frames * channels);
+    miravel::music::setRenderPath(initialPath);
 }
 
 void renderSong(benchmark::State& state) {
@@ -55,6 +65,13 @@ void renderEffectSong(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(renderSong)->Arg(4)->Arg(8)->Arg(32)->Unit(benchmark::kMicrosecond);
-BENCHMARK(renderEffectSong)->Arg(4)->Arg(8)->Arg(32)->Unit(benchmark::kMicrosecond);
+// Arguments: channels, and the code path (0 portable, 1 AVX2).
+BENCHMARK(renderSong)
+    ->ArgsProduct({{4, 8, 32}, {0, 1}})
+    ->ArgNames({"channels", "avx2"})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(renderEffectSong)
+    ->ArgsProduct({{4, 8, 32}, {0, 1}})
+    ->ArgNames({"channels", "avx2"})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -8,26 +8,6 @@
 
 namespace miravel::music {
 
-namespace {
-constexpr std::uint32_t kAccumulatorsPerSample = 8160;
-constexpr std::uint32_t kLargestSample = 32767;
-}  // namespace
-
-std::uint32_t convertBlock(const std::int32_t* accumulators, std::uint32_t masterLevel, std::int16_t* out) {
-    std::uint32_t sums[2] = {0, 0};
-    for (std::uint32_t index = 0; index < 2 * kFramesPerBlock; ++index) {
-        const std::int32_t a = accumulators[index];
-        const std::uint32_t magnitude = a < 0 ? 0u - static_cast<std::uint32_t>(a) : static_cast<std::uint32_t>(a);
-        std::uint32_t m = magnitude / kAccumulatorsPerSample;
-        if (magnitude % kAccumulatorsPerSample >= kAccumulatorsPerSample / 2) ++m;
-        if (m > kLargestSample) m = kLargestSample;
-        m = static_cast<std::uint32_t>((std::uint64_t{m} * masterLevel) >> 15);
-        out[index] = static_cast<std::int16_t>(a < 0 ? -static_cast<std::int32_t>(m) : static_cast<std::int32_t>(m));
-        sums[index & 1] += m;
-    }
-    return ((sums[0] / kFramesPerBlock) << 16) | ((sums[1] / kFramesPerBlock) & 0xFFFF);
-}
-
 BlockProducer::BlockProducer(std::size_t heapCapacity) : heap_(heapCapacity) {}
 
 LoadStatus BlockProducer::load(SourceReader& source, std::uint32_t flags) {

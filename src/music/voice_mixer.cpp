@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "music/render_path.h"
+#include "music/segment_mixer.h"
+
 namespace miravel::music {
 
 namespace {
@@ -87,10 +90,6 @@ void startRampIfTargetsChanged(Voice& voice) {
     voice.rampFrames = (voice.rightRampStep != 0 || voice.leftRampStep != 0) ? kRampFrames : 0;
 }
 
-std::int32_t wrapAdd(std::int32_t accumulator, std::int64_t value) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(accumulator) + static_cast<std::uint32_t>(value));
-}
-
 // A voice that has faded out adds exactly 0 per frame; only its position moves.
 void skipSilentSegment(Voice& voice, std::uint32_t frames) {
     std::uint64_t position = (std::uint64_t{voice.position} << 32) | voice.positionFraction;
@@ -101,36 +100,40 @@ void skipSilentSegment(Voice& voice, std::uint32_t frames) {
     voice.positionFraction = static_cast<std::uint32_t>(position);
 }
 
-// The inner loop: no boundary test, no division. The segment never passes the
-// boundary, so s0 and s1 stay within the sample and its guard values.
-void mixSegment(Voice& voice, const std::int16_t* values, std::int32_t* out, std::uint32_t frames) {
-    std::uint64_t position = (std::uint64_t{voice.position} << 32) | voice.positionFraction;
-    const std::uint64_t step = (std::uint64_t{voice.stepInteger} << 32) | voice.stepFraction;
-    const std::uint64_t signedStep = voice.direction != 0 ? ~step + 1 : step;
-    std::int32_t rightGain = voice.rightGain;
-    std::int32_t leftGain = voice.leftGain;
-    const std::int32_t rightRampStep = voice.rightRampStep;
-    const std::int32_t leftRampStep = voice.leftRampStep;
-    for (std::uint32_t frame = 0; frame < frames; ++frame) {
-        const std::uint32_t index = static_cast<std::uint32_t>(position >> 32);
-        const std::int64_t s0 = values[index];
-        const std::int64_t s1 = values[index + 1];
-        const std::int64_t halfFraction = static_cast<std::uint32_t>(position) >> 1;
-        const std::int64_t interpolated = 32 * s0 + (((s1 - s0) * halfFraction) >> 26);
-        const std::int64_t left = interpolated * leftGain;
-        const std::int64_t right = interpolated * rightGain;
-        // p / 32 rounded down, plus 1 when p is negative; then halved, rounded down.
-        out[0] = wrapAdd(out[0], ((left >> 5) - (left >> 63)) >> 1);
-        out[1] = wrapAdd(out[1], ((right >> 5) - (right >> 63)) >> 1);
-        out += 2;
-        rightGain += rightRampStep;
-        leftGain += leftRampStep;
-        position += signedStep;
+// A faded-out voice inside a forward loop only goes round the loop: the rest
+// of the run moves it at once to where wrapping segment after segment would
+// (each wrap keeps the fraction and takes whole loop lengths off the
+// position). Returns false when the voice is not such a voice, or when the
+// loop or the run is so long that the sum could pass 64 bits.
+bool skipSilentLoop(Voice& voice, const SampleRecord& sample, std::uint64_t step, std::uint32_t frames) {
+    const std::uint32_t loopEnd = sample.loopEnd();
+    if (sample.loopType != kForwardLoop || sample.loopLength == 0 || voice.direction != 0 ||
+        loopEnd < sample.loopStart || loopEnd >= (1u << 31) || voice.position < sample.loopStart ||
+        voice.position >= loopEnd || frames >= (1u << 24)) {
+        return false;
     }
-    voice.position = static_cast<std::uint32_t>(position >> 32);
-    voice.positionFraction = static_cast<std::uint32_t>(position);
-    voice.rightGain = rightGain;
-    voice.leftGain = leftGain;
+    const std::uint64_t loopStart = std::uint64_t{sample.loopStart} << 32;
+    const std::uint64_t position = (std::uint64_t{voice.position} << 32) | voice.positionFraction;
+    const std::uint64_t intoLoop = (position - loopStart + step * frames) % (std::uint64_t{sample.loopLength} << 32);
+    voice.position = static_cast<std::uint32_t>((loopStart + intoLoop) >> 32);
+    voice.positionFraction = static_cast<std::uint32_t>(intoLoop);
+    return true;
+}
+
+void mixVoiceSegment(Voice& voice, const std::int16_t* values, std::int32_t* out, std::uint32_t frames,
+                     RenderPath path) {
+    const std::uint64_t step = (std::uint64_t{voice.stepInteger} << 32) | voice.stepFraction;
+    SegmentState state{(std::uint64_t{voice.position} << 32) | voice.positionFraction,
+                       voice.direction != 0 ? ~step + 1 : step,
+                       voice.leftGain,
+                       voice.rightGain,
+                       voice.leftRampStep,
+                       voice.rightRampStep};
+    mixSegment(state, values, out, frames, path);
+    voice.position = static_cast<std::uint32_t>(state.position >> 32);
+    voice.positionFraction = static_cast<std::uint32_t>(state.position);
+    voice.rightGain = state.rightGain;
+    voice.leftGain = state.leftGain;
 }
 
 }  // namespace
@@ -159,6 +162,7 @@ void startNote(Voice*& activeVoice, Voice* pair, const SampleRecord* sample) {
 void mixVoice(Voice& voice, std::int32_t* mixBuffer, std::uint32_t frameCount) {
     std::uint32_t remaining = frameCount;
     std::int32_t* out = mixBuffer;
+    const RenderPath path = renderPath();
     while (remaining > 0 && voice.sample != nullptr) {
         const SampleRecord& sample = *voice.sample;
         const Fixed distance = distanceToBoundary(voice, sample);
@@ -178,12 +182,16 @@ void mixVoice(Voice& voice, std::int32_t* mixBuffer, std::uint32_t frameCount) {
             boundaryReached = framesToBoundary <= remaining;
             if (boundaryReached) segment = static_cast<std::uint32_t>(framesToBoundary);
             startRampIfTargetsChanged(voice);
+            if (voice.rampFrames == 0 && voice.leftGain == 0 && voice.rightGain == 0 &&
+                skipSilentLoop(voice, sample, static_cast<std::uint64_t>(step), remaining)) {
+                return;
+            }
             const bool cutByRamp = voice.rampFrames != 0 && voice.rampFrames < segment;
             if (cutByRamp) segment = voice.rampFrames;
             if (voice.rampFrames == 0 && voice.leftGain == 0 && voice.rightGain == 0) {
                 skipSilentSegment(voice, segment);
             } else {
-                mixSegment(voice, sample.values, out, segment);
+                mixVoiceSegment(voice, sample.values, out, segment, path);
             }
             out += 2 * segment;
             remaining -= segment;

@@ -1,6 +1,7 @@
 #include "wav_writer.h"
 
 #include <array>
+#include <bit>
 
 namespace miravel::xmtool {
 
@@ -40,6 +41,12 @@ void WavWriter::writeHeader(std::uint32_t dataBytes) {
 }
 
 void WavWriter::write(std::span<const std::int16_t> samples) {
+    dataBytes_ += samples.size() * 2;
+    if constexpr (std::endian::native == std::endian::little) {
+        // The samples in memory are already the file's bytes.
+        ok_ = std::fwrite(samples.data(), 2, samples.size(), file_) == samples.size() && ok_;
+        return;
+    }
     std::array<unsigned char, 4096> bytes;
     std::size_t at = 0;
     for (std::int16_t sample : samples) {
@@ -51,7 +58,6 @@ void WavWriter::write(std::span<const std::int16_t> samples) {
         }
     }
     ok_ = std::fwrite(bytes.data(), 1, at, file_) == at && ok_;
-    dataBytes_ += samples.size() * 2;
 }
 
 bool WavWriter::finish() {
