@@ -133,16 +133,14 @@ void produceBlock(PlayerState& state) {
         const BlockReport report =
             state.producer.produce(state.block, false, state.masterLevel.load(std::memory_order_relaxed));
         if (report.songEnded) {
-            // The song's last row is over: this block and all after it are
-            // silence, and the song ends once everything before it was heard.
+            // The song's last frames lead this block, silence fills the rest
+            // and every block after it; the song ends once they were heard.
             state.songEnded = true;
-            state.songEndBytes = state.producedBytes;
-            state.block.fill(0);
-        } else {
-            state.elapsedMs.store(state.producer.elapsedMs(), std::memory_order_relaxed);
-            state.records.positions[index].store(report.position, std::memory_order_relaxed);
-            levels = report.levels;
+            state.songEndBytes = state.producedBytes + report.frames * platform::kWaveBytesPerFrame;
         }
+        state.elapsedMs.store(state.producer.elapsedMs(), std::memory_order_relaxed);
+        state.records.positions[index].store(report.position, std::memory_order_relaxed);
+        levels = report.levels;
     }
     state.ring.store(index * kRingBlockFrames, state.block);
     state.nextBlock = (index + 1) % kBlocksInRing;

@@ -160,10 +160,18 @@ TEST_F(PlayerTest, SeekTakesTheOrderPositionFromTheLowerSixteenBits) {
 }
 
 TEST_F(PlayerTest, UnderNoLoopTheWholeSongIsHeardThenThePlayerFallsSilentAndLetsGo) {
-    // 4 rows (22 1/2 blocks) and 2 rows, shorter than the 16 pre-filled blocks.
-    for (const std::uint16_t rows : {4, 2}) {
-        SCOPED_TRACE(std::to_string(rows) + " rows");
-        const auto module = testing::writeXm(testing::busySong(2, rows));
+    // One row at speed 1 and 2 to 4 rows at speed 6: 960, 11,520, 17,280 and
+    // 23,040 frames, all shorter than the 16 pre-filled blocks but the last.
+    const struct {
+        std::uint16_t rows;
+        std::uint16_t speed;
+        std::size_t frames;
+    } songs[] = {{1, 1, 960}, {2, 6, 11'520}, {3, 6, 17'280}, {4, 6, 23'040}};
+    for (const auto& song : songs) {
+        SCOPED_TRACE(std::to_string(song.frames) + " frames");
+        testing::XmModule description = testing::busySong(2, song.rows);
+        description.speed = song.speed;
+        const auto module = testing::writeXm(description);
         const auto heard = testing::heardOnDisk("no-loop", [&](const auto&) {
             ASSERT_NE(MusicPlay(testing::memorySource(module), module.size(), MUSIC_SOURCE_MEMORY | MUSIC_NO_LOOP), 0u);
             ASSERT_TRUE(eventually([] { return !playerHoldings().device; }));
@@ -174,10 +182,15 @@ TEST_F(PlayerTest, UnderNoLoopTheWholeSongIsHeardThenThePlayerFallsSilentAndLets
         });
         EXPECT_TRUE(testing::holdsNothing());
         const auto rendered = testing::offlineRender(module, MUSIC_NO_LOOP, kUnityMasterLevel, 1'000);
-        ASSERT_LT(rendered.size(), 1'000 * kSamplesPerBlock) << "the offline render ended";
+        ASSERT_EQ(rendered.size(), 2 * song.frames) << "the offline render lasts the song";
         testing::expectHeardIsRender(heard, rendered);
         const std::size_t songEnd = ringStart(heard) + rendered.size();
         ASSERT_GE(heard.size(), songEnd) << "the song's last block was heard";
+        const std::size_t lastBlock = songEnd - (rendered.size() % kSamplesPerBlock);
+        EXPECT_TRUE(std::any_of(heard.begin() + static_cast<std::ptrdiff_t>(lastBlock),
+                                heard.begin() + static_cast<std::ptrdiff_t>(songEnd),
+                                [](std::int16_t sample) { return sample != 0; }))
+            << "the song's last partial block sounds";
         EXPECT_TRUE(std::all_of(heard.begin() + static_cast<std::ptrdiff_t>(songEnd), heard.end(),
                                 [](std::int16_t sample) { return sample == 0; }))
             << "nothing but silence after the song's end";

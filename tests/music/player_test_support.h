@@ -36,7 +36,7 @@ inline std::uintptr_t memorySource(const std::vector<std::uint8_t>& module) {
 }
 
 // The song as the engine renders it offline, block after block, until it has
-// `blocks` blocks or the song ends.
+// `blocks` blocks or the song ends (then to its last frame).
 inline std::vector<std::int16_t> offlineRender(const std::vector<std::uint8_t>& module, std::uint32_t flags,
                                                std::uint32_t masterLevel, std::size_t blocks) {
     music::BlockProducer producer;
@@ -44,8 +44,9 @@ inline std::vector<std::int16_t> offlineRender(const std::vector<std::uint8_t>& 
     if (producer.loadMemory(module.data(), module.size(), flags) != music::LoadStatus::ok) return samples;
     std::array<std::int16_t, kSamplesPerBlock> block{};
     for (std::size_t i = 0; i < blocks; ++i) {
-        if (producer.produce(block, false, masterLevel).songEnded) break;
-        samples.insert(samples.end(), block.begin(), block.end());
+        const music::BlockReport report = producer.produce(block, false, masterLevel);
+        samples.insert(samples.end(), block.begin(), block.begin() + 2 * report.frames);
+        if (report.songEnded) break;
     }
     return samples;
 }

@@ -82,7 +82,7 @@ TEST_F(XmTool, RenderWithoutLoopStopsAtTheSongEnd) {
     const std::string song = write("short.xm", miravel::testing::writeXm(module));
     const fs::path wav = directory_ / "short.wav";
     ASSERT_EQ(runTool("render " + song + " " + wav.string() + " --no-loop").status, 0);
-    EXPECT_EQ(fs::file_size(wav), 44u + 1024u * 4u);  // the block that holds the end is not produced
+    EXPECT_EQ(fs::file_size(wav), 44u + 1920u * 4u);  // to the song's last frame
 }
 
 TEST_F(XmTool, RenderPositionsFollowJumpsLoopsAndDelays) {

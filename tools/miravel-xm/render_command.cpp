@@ -85,10 +85,10 @@ int runRender(std::span<const char* const> arguments) {
     std::array<std::int16_t, 2 * music::kFramesPerBlock> block{};
     while (framesLeft > 0) {
         const music::BlockReport report = producer->produce(block, false, music::kUnityMasterLevel);
-        if (report.songEnded) break;
-        const auto frames = static_cast<std::size_t>(std::min<std::uint64_t>(framesLeft, music::kFramesPerBlock));
+        const auto frames = static_cast<std::size_t>(std::min<std::uint64_t>(framesLeft, report.frames));
         wav.write(std::span<const std::int16_t>(block.data(), 2 * frames));
         framesLeft -= frames;
+        if (report.songEnded) break;
     }
     const bool written = wav.finish();
     if (std::fclose(file) != 0 || !written) {
