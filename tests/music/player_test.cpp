@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace miravel::music {
 namespace {
@@ -53,6 +57,20 @@ TEST_F(PlayerTest, NothingAllocatesWhileASongPlays) {
     MusicSetMasterLevel(25);
     ASSERT_TRUE(eventually([] { return MusicElapsedMs() >= 2'500; }));
     EXPECT_EQ(testing::allocationCount(), before);
+}
+
+TEST_F(PlayerTest, TheMixingThreadSleepsUntilTheNextBlockIsDue) {
+    ASSERT_NE(MusicPlay(kThemeResource, 0, 0), 0u);
+    ASSERT_TRUE(eventually([] { return playerDevicePosition() >= 16 * testing::kBytesPerBlock; }));
+    const auto sleepsBefore = testing::sleepsOfThread(kMixingThreadName);
+    ASSERT_TRUE(sleepsBefore.has_value());
+    const std::uint32_t bytesBefore = playerDevicePosition();
+    ASSERT_TRUE(eventually([&] { return playerDevicePosition() >= bytesBefore + 100 * testing::kBytesPerBlock; }));
+    const auto sleeps = *testing::sleepsOfThread(kMixingThreadName) - *sleepsBefore;
+    const std::uint32_t blocks = (playerDevicePosition() - bytesBefore) / testing::kBytesPerBlock;
+    // About one sleep for each block the device takes; polling every 5 ms
+    // would sleep more than four times.
+    EXPECT_LE(sleeps, 2u * blocks) << blocks << " blocks";
 }
 
 TEST_F(PlayerTest, StartPausedPlaysSilenceUntilResumedThenTheSongFromItsStart) {
@@ -146,6 +164,105 @@ TEST_F(PlayerTest, PauseFreezesTheSongAndResumeGoesOnFromThere) {
     EXPECT_EQ(MusicPosition(), frozenPosition);
     MusicResume();
     EXPECT_TRUE(eventually([&] { return MusicElapsedMs() > frozenElapsed; }));
+}
+
+// 960 ms of a note, then 960 ms of silence (a key-off on an instrument
+// without a volume envelope), over and over: 45 loud blocks, 45 silent ones.
+testing::XmModule loudThenSilent() {
+    testing::XmModule module = testing::busySong(1, 16);
+    module.patterns[0].cells[8].note = 97;
+    return module;
+}
+
+// One report of the player read while the device stayed within one block.
+struct HeardReport {
+    std::uint32_t deviceBytes;
+    std::uint32_t levels;
+    std::uint32_t position;
+    std::uint32_t elapsedMs;
+};
+
+// Reads the reports over and over until the device has taken `untilBytes`.
+void readReportsUntil(std::uint32_t untilBytes, std::vector<HeardReport>& reports) {
+    ASSERT_TRUE(eventually([&] {
+        const std::uint32_t before = playerDevicePosition();
+        const HeardReport report{before, MusicLevels(), MusicPosition(), MusicElapsedMs()};
+        const std::uint32_t after = playerDevicePosition();
+        if (before / testing::kBytesPerBlock == after / testing::kBytesPerBlock) reports.push_back(report);
+        return after >= untilBytes;
+    }));
+}
+
+std::uint32_t levelsOf(std::span<const std::int16_t> block) {
+    std::uint32_t sums[2] = {0, 0};
+    for (std::size_t i = 0; i < block.size(); ++i) sums[i % 2] += static_cast<std::uint32_t>(std::abs(block[i]));
+    return ((sums[0] / music::kFramesPerBlock) << 16) | (sums[1] / music::kFramesPerBlock);
+}
+
+TEST_F(PlayerTest, LevelsPositionAndElapsedTimeDescribeTheBlockBeingHeardBeforeAndAfterAPause) {
+    const auto module = testing::writeXm(loudThenSilent());
+    constexpr std::uint32_t kBlock = testing::kBytesPerBlock;
+    std::vector<HeardReport> reports;
+    std::size_t reportsBeforePause = 0;
+    std::size_t reportsAfterResume = 0;
+    const auto heard = testing::heardOnDisk("heard-block", [&](const auto&) {
+        ASSERT_NE(MusicPlay(testing::memorySource(module), module.size(), MUSIC_SOURCE_MEMORY), 0u);
+        readReportsUntil(120 * kBlock, reports);
+        MusicPause();
+        reportsBeforePause = reports.size();
+        readReportsUntil(playerDevicePosition() + 40 * kBlock, reports);
+        MusicResume();
+        reportsAfterResume = reports.size();
+        readReportsUntil(playerDevicePosition() + 130 * kBlock, reports);
+    });
+
+    // The song's blocks as rendered offline, with what the producer reported.
+    music::BlockProducer producer;
+    ASSERT_EQ(producer.loadMemory(module.data(), module.size(), 0), music::LoadStatus::ok);
+    std::vector<std::int16_t> rendered;
+    std::vector<std::uint32_t> renderedPositions;
+    std::array<std::int16_t, kSamplesPerBlock> block{};
+    for (int index = 0; index < 400; ++index) {
+        renderedPositions.push_back(producer.produce(block, false, kUnityMasterLevel).position);
+        rendered.insert(rendered.end(), block.begin(), block.end());
+    }
+    const auto renderedBlock = [&](std::size_t index) {
+        return std::span<const std::int16_t>(rendered).subspan(index * kSamplesPerBlock, kSamplesPerBlock);
+    };
+
+    const std::size_t start = ringStart(heard);
+    std::size_t loud[3] = {0, 0, 0};  // before the pause, during it, after it
+    std::size_t silent[3] = {0, 0, 0};
+    for (std::size_t index = 0; index < reports.size(); ++index) {
+        const HeardReport& report = reports[index];
+        if (report.deviceBytes == 0) continue;
+        // The block the device took last, and the song's block whose end the
+        // elapsed time names: the frames before it end are a whole number of
+        // blocks, so the elapsed time names one block at most.
+        const std::size_t heardIndex = (report.deviceBytes - 1) / kBlock;
+        const std::size_t songBlock = (std::uint64_t{report.elapsedMs} * 48 + 1023) / music::kFramesPerBlock;
+        SCOPED_TRACE("report " + std::to_string(index) + " while block " + std::to_string(heardIndex) +
+                     " was heard, elapsed " + std::to_string(report.elapsedMs) + " ms");
+        ASSERT_GE(songBlock, 1u);
+        ASSERT_EQ(songBlock * music::kFramesPerBlock / 48, report.elapsedMs) << "the end of a block";
+        ASSERT_LE(start + (heardIndex + 1) * kSamplesPerBlock, heard.size());
+        const auto heardBlock = std::span<const std::int16_t>(heard).subspan(start + heardIndex * kSamplesPerBlock,
+                                                                             kSamplesPerBlock);
+        EXPECT_EQ(report.levels, levelsOf(heardBlock));
+        EXPECT_EQ(report.position, renderedPositions[songBlock - 1]);
+        const bool isSilent = std::ranges::all_of(heardBlock, [](std::int16_t sample) { return sample == 0; });
+        if (!isSilent) {
+            EXPECT_TRUE(std::ranges::equal(heardBlock, renderedBlock(songBlock - 1)))
+                << "the block heard is the song's block that the elapsed time names";
+        }
+        const int phase = index < reportsBeforePause ? 0 : index < reportsAfterResume ? 1 : 2;
+        ++(isSilent ? silent : loud)[phase];
+    }
+    EXPECT_GT(loud[0], 0u);
+    EXPECT_GT(silent[0], 0u);
+    EXPECT_GT(silent[1], 0u);
+    EXPECT_GT(loud[2], 0u);
+    EXPECT_GT(silent[2], 0u);
 }
 
 TEST_F(PlayerTest, SeekTakesTheOrderPositionFromTheLowerSixteenBits) {
