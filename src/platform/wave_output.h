@@ -9,7 +9,8 @@
 
 // The sound device as the music player sees it: one output in a fixed format
 // (48,000 Hz, 2 channels, 16-bit) that loops over a 65,536-byte ring handed to
-// it once, and a play position in bytes that the player polls.
+// it once, and a play position in bytes (with the time it was reached) that
+// the player reads to know when to refill the ring.
 namespace miravel::platform {
 
 inline constexpr int kWaveSampleRate = 48'000;
