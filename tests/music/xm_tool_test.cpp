@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -145,7 +146,10 @@ TEST_F(XmTool, InfoTellsTheSongsLengthAndRenderWithoutSecondsLastsIt) {
 
 TEST_F(XmTool, InfoShowsTheDurationInMinutesSecondsAndMilliseconds) {
     // Ten rows of 5,760 frames: 1.2 s.
-    const ToolRun run = runTool("info " + write("b.xm", miravel::testing::writeXm(songsOfKnownLength()[5].module)));
+    const auto songs = songsOfKnownLength();
+    const auto song = std::ranges::find_if(songs, [](const auto& each) { return each.frames == 57'600; });
+    ASSERT_NE(song, songs.end());
+    const ToolRun run = runTool("info " + write("b.xm", miravel::testing::writeXm(song->module)));
     EXPECT_NE(run.output.find("duration: 0:01.200 (57600 frames)\n"), std::string::npos) << run.output;
 }
 
