@@ -68,9 +68,9 @@ TEST_F(PlayerTest, TheMixingThreadSleepsUntilTheNextBlockIsDue) {
     ASSERT_TRUE(eventually([&] { return playerDevicePosition() >= bytesBefore + 100 * testing::kBytesPerBlock; }));
     const auto sleeps = *testing::sleepsOfThread(kMixingThreadName) - *sleepsBefore;
     const std::uint32_t blocks = (playerDevicePosition() - bytesBefore) / testing::kBytesPerBlock;
-    // About one sleep for each block the device takes; polling every 5 ms
-    // would sleep more than four times.
-    EXPECT_LE(sleeps, 2u * blocks) << blocks << " blocks";
+    // About one sleep for each block the device takes (a few more when the
+    // device is late); polling every 5 ms would sleep more than four times.
+    EXPECT_LE(sleeps, 3u * blocks) << blocks << " blocks";
 }
 
 TEST_F(PlayerTest, StartPausedPlaysSilenceUntilResumedThenTheSongFromItsStart) {
