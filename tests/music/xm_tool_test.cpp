@@ -94,7 +94,9 @@ miravel::testing::XmModule songOfPatterns(std::vector<miravel::testing::XmPatter
     return module;
 }
 
-miravel::testing::XmPattern patternOf(std::uint16_t rows, std::vector<std::pair<std::uint16_t, std::uint16_t>> effects) {
+// A pattern of looped notes with the given effects (row, effect and parameter).
+miravel::testing::XmPattern patternOf(std::uint16_t rows,
+                                      std::vector<std::pair<std::uint16_t, std::uint16_t>> effects) {
     miravel::testing::XmPattern pattern = miravel::testing::busySong(1, rows).patterns[0];
     for (const auto& [row, effect] : effects) {
         pattern.cells[row].effect = static_cast<std::uint8_t>(effect >> 8);
