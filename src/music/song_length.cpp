@@ -19,6 +19,9 @@ const Cell* cellAt(const Song& song, std::uint32_t channel) {
 
 bool SongLength::rowStarted(const Song& song) {
     if (endFrame_) return false;
+    // The loader allows no more orders or rows than this; a position beyond
+    // them is not followed (the walk's limit still ends it).
+    if (song.currentOrder >= kOrders || song.currentRow >= kRowsPerOrder) return true;
     const std::size_t key = rowKey(song.currentOrder, song.currentRow);
     if (played_.test(key)) {
         endFrame_ = song.framesRendered;

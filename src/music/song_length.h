@@ -26,11 +26,12 @@ public:
     std::optional<std::uint64_t> endFrame() const { return endFrame_; }
 
 private:
+    static constexpr std::size_t kOrders = 256;
     static constexpr std::size_t kRowsPerOrder = 256;
     static std::size_t rowKey(std::uint32_t order, std::uint32_t row) { return order * kRowsPerOrder + row; }
     void forgetLoopedRows(const Song& song);
 
-    std::bitset<256 * kRowsPerOrder> played_;
+    std::bitset<kOrders * kRowsPerOrder> played_;
     std::optional<std::uint64_t> endFrame_;
 };
 
