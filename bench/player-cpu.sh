@@ -2,13 +2,17 @@
 # Plays the program's own module for ten seconds with `miravel-xm play` and
 # reports the share of one processor core that the whole process used (every
 # thread: the caller's, the mixing thread and SDL's device thread), from the
-# per-thread run times in /proc. Background music should cost well under 1%.
+# per-thread run times in /proc, and each thread's share with the number of
+# times it woke. Background music should cost under 0.3% of one core; the
+# mixing thread wakes once for each block the device takes (about 47 times a
+# second).
 #
 #   bench/player-cpu.sh [SECONDS]
 #
 # SDL picks the sound device; without a sound card set SDL_AUDIODRIVER=dummy
 # (the default here when nothing else is set), which consumes the ring in real
-# time just as a device does.
+# time just as a device does. The figures include whatever the machine's other
+# work costs the process (a busy machine makes every wake-up dearer).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-10}"
@@ -19,35 +23,37 @@ build/bin/miravel-xm play src/resources/miravel-theme.xm </dev/null &
 pid=$!
 trap 'kill -INT $pid 2>/dev/null || true' EXIT
 
-clock_ticks=$(getconf CLK_TCK)
-start_ticks=$(awk '{print $22}' "/proc/$pid/stat")
+# Run time in nanoseconds and wake-ups (first and third fields of schedstat)
+# of every live thread, by thread.
+snapshot() {
+  for task in /proc/"$pid"/task/*; do
+    printf '%s %s %s\n' "${task##*/}" "$(tr ' ' '_' <"$task/comm")" "$(awk '{print $1, $3}' "$task/schedstat")"
+  done
+}
+
+# Let the start (load and pre-fill) pass before measuring.
+sleep 1
+[ -d "/proc/$pid" ] || { echo "miravel-xm stopped early" >&2; exit 1; }
+before=$(snapshot)
+start_ns=$(date +%s%N)
 sleep "$seconds"
 [ -d "/proc/$pid" ] || { echo "miravel-xm stopped early" >&2; exit 1; }
-
-# Run time of every live thread in nanoseconds (first field of schedstat).
-cpu_ns=0
-for task in /proc/"$pid"/task/*; do
-  cpu_ns=$((cpu_ns + $(awk '{print $1}' "$task/schedstat")))
-done
-uptime_ticks=$(awk -v hz="$clock_ticks" '{printf "%d", $1 * hz}' /proc/uptime)
-threads=$(ls /proc/"$pid"/task | wc -l)
+after=$(snapshot)
+end_ns=$(date +%s%N)
 kill -INT "$pid"
 wait "$pid" || true
 trap - EXIT
 
-# For reference: what a bare thread that only wakes every 5 ms costs on this
-# machine, the floor for any player that polls its device that often.
-reference=$(python3 -c '
-import time
-start = time.process_time()
-end = time.monotonic() + '"$seconds"'
-while time.monotonic() < end:
-    time.sleep(0.005)
-print(f"{100 * (time.process_time() - start) / '"$seconds"':.3f}")
-')
-
-awk -v ns="$cpu_ns" -v up="$uptime_ticks" -v start="$start_ticks" -v hz="$clock_ticks" -v threads="$threads" 'BEGIN {
-  wall = (up - start) / hz
-  printf "played %.1f s with %d threads, cpu %.1f ms: %.3f%% of one core\n", wall, threads, ns / 1e6, 100 * ns / 1e9 / wall
-}'
-echo "reference: a bare loop sleeping 5 ms at a time uses ${reference}% of one core here"
+awk -v wall_ns=$((end_ns - start_ns)) '
+  NR == FNR { ns[$1] = $3; wakes[$1] = $4; next }
+  {
+    used = $3 - ns[$1]; woke = $4 - wakes[$1]
+    total += used; threads += 1
+    lines[threads] = sprintf("  %-16s %.3f%% of one core, %.1f wake-ups a second", $2, 100 * used / wall_ns,
+                             woke * 1e9 / wall_ns)
+  }
+  END {
+    printf "played %.1f s with %d threads, cpu %.1f ms: %.3f%% of one core\n", wall_ns / 1e9, threads, total / 1e6,
+           100 * total / wall_ns
+    for (i = 1; i <= threads; i++) print lines[i]
+  }' <(echo "$before") <(echo "$after")

@@ -7,6 +7,7 @@
 
 #include "music/block_producer.h"
 #include "music/player.h"
+#include "music/song_length.h"
 #include "xm_writer.h"
 
 // Loads any bytes as a module and renders its first seconds, seeking once on
@@ -24,6 +25,12 @@ using miravel::testing::XmModule;
 
 void play(miravel::music::BlockProducer& producer, const std::uint8_t* data, std::size_t size, std::uint32_t flags) {
     if (producer.loadMemory(data, size, flags) != miravel::music::LoadStatus::ok) return;
+    // The song-length rule of miravel-xm follows the row starts too.
+    miravel::music::SongLength length;
+    producer.song()->rowObserverContext = &length;
+    producer.song()->rowObserver = [](void* context, const miravel::music::Song& song) {
+        static_cast<miravel::music::SongLength*>(context)->rowStarted(song);
+    };
     std::array<std::int16_t, 2 * miravel::music::kFramesPerBlock> block{};
     for (int index = 0; index < kBlocksToRender; ++index) {
         if (index == kBlocksToRender / 2) producer.seekOrder(size % 7);

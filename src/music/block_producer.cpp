@@ -55,11 +55,12 @@ BlockReport BlockProducer::produce(std::span<std::int16_t, 2 * kFramesPerBlock> 
     BlockReport report;
     mixBuffer_.fill(0);
     if (song_ && !paused) {
+        // The frames the song still had are mixed; a song that ends within the
+        // block leaves the rest of the mix buffer silent.
+        const std::uint64_t before = song_->framesRendered;
         render(*song_, mixBuffer_.data(), kFramesPerBlock);
-        if (song_->ended) {
-            report.songEnded = true;
-            return report;
-        }
+        report.frames = static_cast<std::uint32_t>(song_->framesRendered - before);
+        report.songEnded = song_->ended;
         elapsedMs_.store(song_->elapsedMs, std::memory_order_relaxed);
     }
     report.position = positionWord();
@@ -70,7 +71,7 @@ BlockReport BlockProducer::produce(std::span<std::int16_t, 2 * kFramesPerBlock> 
 BlockReport BlockProducer::produce(std::span<std::byte, kBlockBytes> destination, bool paused,
                                    std::uint32_t masterLevel) {
     const BlockReport report = produce(std::span<std::int16_t, 2 * kFramesPerBlock>(converted_), paused, masterLevel);
-    if (!report.songEnded) std::memcpy(destination.data(), converted_.data(), kBlockBytes);
+    std::memcpy(destination.data(), converted_.data(), kBlockBytes);
     return report;
 }
 

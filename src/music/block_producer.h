@@ -22,9 +22,13 @@ inline constexpr std::size_t kBlockBytes = kFramesPerBlock * 4;
 inline constexpr std::uint32_t kUnityMasterLevel = 32768;
 
 struct BlockReport {
-    // The song ended (MUSIC_NO_LOOP and the order table is exhausted): the
-    // destination was not written and no further block should be asked for.
+    // The song ended within this block (MUSIC_NO_LOOP and the order table is
+    // exhausted): only its first `frames` frames are song, the rest of the
+    // destination is silence, and no further block should be asked for.
     bool songEnded = false;
+    // Frames of song in the block: kFramesPerBlock but in the song's last
+    // block (and 0 in a paused one).
+    std::uint32_t frames = 0;
     // Mean absolute left level in the upper 16 bits, right level in the lower.
     std::uint32_t levels = 0;
     // Current order position in the upper 16 bits, current row in the lower.
@@ -53,7 +57,8 @@ public:
 
     // Mixes the next block into destination (2,048 samples, left first). When
     // paused the block is silence and the song does not advance; the position
-    // word then repeats the last one.
+    // word then repeats the last one. Once the song has ended every block is
+    // silence with songEnded set.
     BlockReport produce(std::span<std::int16_t, 2 * kFramesPerBlock> destination, bool paused,
                         std::uint32_t masterLevel);
     BlockReport produce(std::span<std::byte, kBlockBytes> destination, bool paused, std::uint32_t masterLevel);

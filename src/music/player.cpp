@@ -12,7 +12,9 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -28,7 +30,16 @@ constexpr std::uint32_t kBlocksInRing = 16;
 constexpr std::uint32_t kRingBlockBytes = platform::kWaveRingBytes / kBlocksInRing;
 constexpr std::uint32_t kRingBlockFrames = kRingBlockBytes / platform::kWaveBytesPerFrame;
 static_assert(kRingBlockFrames == kFramesPerBlock, "one ring block holds one produced block");
-constexpr auto kPollInterval = std::chrono::milliseconds(5);
+static_assert(platform::kWaveDeviceBufferFrames == kRingBlockFrames, "the device takes one block at a time");
+constexpr std::chrono::nanoseconds kBlockDuration{1'000'000'000LL * kRingBlockFrames / platform::kWaveSampleRate};
+// The mixing thread wakes this long after the device is due to take its next
+// block, so that it finds the block taken even when the device's timing
+// wavers, or this long again when the device is late. With 15 blocks mixed
+// ahead, waking late costs nothing; waking early costs a wake-up.
+constexpr std::chrono::nanoseconds kWakeMargin = kBlockDuration / 4;
+// A device holds what it took for a while before it sounds: the player closes
+// it only once it has taken this many blocks beyond a song's end.
+constexpr std::uint32_t kBlocksHeldByDevice = 2;
 
 // Multipliers for master levels 0 to 25 in steps of 2 dB below unity; level 0
 // keeps a multiplier of 1 rather than silence by zero.
@@ -36,9 +47,43 @@ constexpr std::array<std::uint32_t, 26> kMasterLevels{
     1,    130,  164,  207,  260,  328,  413,   519,   654,   823,   1036,  1305,  1642,
     2068, 2603, 3277, 4125, 5193, 6538, 8231, 10362, 13045, 16423, 20675, 26029, 32768};
 
-struct BlockRecords {
-    std::array<std::atomic<std::uint32_t>, kBlocksInRing> levels{};
-    std::array<std::atomic<std::uint32_t>, kBlocksInRing> positions{};
+// What one produced block holds, for the reports while the device plays it.
+struct BlockRecord {
+    std::atomic<std::uint32_t> levels{0};
+    std::atomic<std::uint32_t> position{0};
+    std::atomic<std::uint32_t> elapsedMs{0};
+};
+
+// Records by block number since the start, modulo twice the ring: the mixing
+// thread refills a ring block as soon as the device has taken it, while that
+// block is still the one being heard, so the refill's record must not replace
+// the heard block's.
+constexpr std::uint32_t kRecordCount = 2 * kBlocksInRing;
+static_assert((std::uint64_t{1} << 32) / kRingBlockBytes % kRecordCount == 0,
+              "block numbers from the wrapping byte count keep their record");
+
+std::uint32_t recordOfBytes(std::uint32_t bytes) { return bytes / kRingBlockBytes % kRecordCount; }
+
+// Lets the mixing thread sleep until a time or until it is woken.
+class Alarm {
+public:
+    void sleepUntil(std::chrono::steady_clock::time_point deadline) {
+        std::unique_lock lock(mutex_);
+        woken_.wait_until(lock, deadline, [this] { return rung_; });
+        rung_ = false;
+    }
+    void ring() {
+        {
+            const std::lock_guard lock(mutex_);
+            rung_ = true;
+        }
+        woken_.notify_one();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable woken_;
+    bool rung_ = false;
 };
 
 struct PlayerState;
@@ -49,7 +94,8 @@ struct PlayerState {
     // and closes the device before any of this goes away.
     ~PlayerState() { stop(*this); }
 
-    // Caller's thread only (and the mixing thread it started, until joined).
+    // Caller's thread only (and the mixing thread it started, until joined);
+    // the device's play position is read by the reports from any thread.
     platform::WaveOutput device;
     platform::WaveRing ring;
     BlockProducer producer;
@@ -68,10 +114,9 @@ struct PlayerState {
     std::atomic<bool> stopRequest{false};
     std::atomic<bool> paused{false};
     std::atomic<std::uint32_t> masterLevel{0};
-    std::atomic<std::uint32_t> heardIndex{0};
-    std::atomic<std::uint32_t> elapsedMs{0};
     std::atomic<bool> titleShown{false};
-    BlockRecords records;
+    std::array<BlockRecord, kRecordCount> records;
+    Alarm alarm;
     // Mirrors of what is held, readable while the mixing thread runs.
     std::atomic<bool> deviceHeld{false};
     std::atomic<bool> songHeld{false};
@@ -83,13 +128,19 @@ PlayerState& player() {
 }
 
 void clearRecords(PlayerState& state) {
-    state.heardIndex.store(0, std::memory_order_relaxed);
-    state.elapsedMs.store(0, std::memory_order_relaxed);
-    for (std::uint32_t i = 0; i < kBlocksInRing; ++i) {
-        state.records.levels[i].store(0, std::memory_order_relaxed);
-        state.records.positions[i].store(0, std::memory_order_relaxed);
+    for (BlockRecord& record : state.records) {
+        record.levels.store(0, std::memory_order_relaxed);
+        record.position.store(0, std::memory_order_relaxed);
+        record.elapsedMs.store(0, std::memory_order_relaxed);
     }
     state.titleShown.store(false, std::memory_order_release);
+}
+
+// The record of the block being heard: the one the device took last (block 0
+// before it took any).
+const BlockRecord& heardRecord(const PlayerState& state) {
+    const std::uint32_t played = state.device.positionBytes();
+    return state.records[played == 0 ? 0 : recordOfBytes(played - 1)];
 }
 
 void closeDevice(PlayerState& state) {
@@ -109,6 +160,7 @@ void closeDevice(PlayerState& state) {
 void stop(PlayerState& state) {
     if (state.mixer.joinable()) {
         state.stopRequest.store(true, std::memory_order_release);
+        state.alarm.ring();
         state.mixer.join();
     }
     state.nextBlock = 0;
@@ -123,9 +175,12 @@ void stop(PlayerState& state) {
     state.title[0] = '\0';
 }
 
-// Writes the block at the next block index and moves on to the next one.
+// Writes the block at the next block index, with its record, and moves on to
+// the next one. A paused block and every block after a song's end are silence
+// that repeats the song's position and elapsed time.
 void produceBlock(PlayerState& state) {
     const std::uint32_t index = state.nextBlock;
+    BlockRecord& record = state.records[recordOfBytes(state.producedBytes)];
     std::uint32_t levels = 0;
     if (state.paused.load(std::memory_order_acquire) || state.songEnded) {
         state.block.fill(0);
@@ -133,62 +188,62 @@ void produceBlock(PlayerState& state) {
         const BlockReport report =
             state.producer.produce(state.block, false, state.masterLevel.load(std::memory_order_relaxed));
         if (report.songEnded) {
-            // The song's last row is over: this block and all after it are
-            // silence, and the song ends once everything before it was heard.
+            // The song's last frames lead this block, silence fills the rest
+            // and every block after it; the song ends once they were heard.
             state.songEnded = true;
-            state.songEndBytes = state.producedBytes;
-            state.block.fill(0);
-        } else {
-            state.elapsedMs.store(state.producer.elapsedMs(), std::memory_order_relaxed);
-            state.records.positions[index].store(report.position, std::memory_order_relaxed);
-            levels = report.levels;
+            state.songEndBytes = state.producedBytes + report.frames * platform::kWaveBytesPerFrame;
         }
+        levels = report.levels;
     }
+    record.levels.store(levels, std::memory_order_relaxed);
+    record.position.store(state.producer.positionWord(), std::memory_order_relaxed);
+    record.elapsedMs.store(state.producer.elapsedMs(), std::memory_order_relaxed);
     state.ring.store(index * kRingBlockFrames, state.block);
     state.nextBlock = (index + 1) % kBlocksInRing;
     state.producedBytes += kRingBlockBytes;
-    state.records.levels[state.nextBlock].store(levels, std::memory_order_relaxed);
 }
 
-std::uint32_t blockNowPlaying(const PlayerState& state) {
-    return (state.device.positionBytes() / kRingBlockBytes) % kBlocksInRing;
+// After a song ended under MUSIC_NO_LOOP: true once the device has taken the
+// song's last frames and a little silence beyond them, counting in the byte
+// position that wraps with a whole number of rings.
+bool songEndHeard(const PlayerState& state, std::uint32_t played) {
+    return static_cast<std::int32_t>(played - state.songEndBytes - kBlocksHeldByDevice * kRingBlockBytes) >= 0;
 }
 
-// After a song ended under MUSIC_NO_LOOP: true once the device has played
-// past the end of the song's last block, counting in the byte position that
-// wraps with a whole number of rings.
-bool songEndHeard(const PlayerState& state) {
-    const std::uint32_t played = state.device.positionBytes();
-    return static_cast<std::int32_t>(played - state.songEndBytes) >= 0;
+// When the device will take its next block, by the time it took the last one.
+std::chrono::steady_clock::time_point nextBlockDue(const platform::WavePlayPosition& position) {
+    const auto now = std::chrono::steady_clock::now();
+    const auto due = position.advancedAt + kBlockDuration + kWakeMargin;
+    return due > now ? due : now + kWakeMargin;
 }
 
+// Refills every block of the ring but the one the device plays next, then
+// sleeps until the device is due to take that one; stop, pause, resume and
+// seek wake it earlier.
 void mixingThread() {
     PlayerState& state = player();
-    for (;;) {
-        const std::uint32_t playing = blockNowPlaying(state);
-        for (;;) {
-            std::this_thread::sleep_for(kPollInterval);
-            if (state.stopRequest.load(std::memory_order_acquire)) return;
-            if (state.songEnded && songEndHeard(state)) {
-                // The song is over and heard: the player falls silent and
-                // reports nothing from here on.
-                closeDevice(state);
-                clearRecords(state);
-                return;
-            }
-            if (state.nextBlock == playing) break;
-            if (!state.paused.load(std::memory_order_acquire) && !state.songEnded) {
-                state.heardIndex.store((state.heardIndex.load(std::memory_order_relaxed) + 1) % kBlocksInRing,
-                                       std::memory_order_relaxed);
-            }
+    while (!state.stopRequest.load(std::memory_order_acquire)) {
+        const platform::WavePlayPosition position = state.device.playPosition();
+        if (state.songEnded && songEndHeard(state, position.bytes)) {
+            // The song is over and heard: the player falls silent and
+            // reports nothing from here on.
+            closeDevice(state);
+            clearRecords(state);
+            return;
+        }
+        const std::uint32_t playing = position.bytes / kRingBlockBytes % kBlocksInRing;
+        while (state.nextBlock != playing && !state.stopRequest.load(std::memory_order_acquire)) {
             produceBlock(state);
         }
+        state.alarm.sleepUntil(nextBlockDue(position));
     }
 }
 
 // Time-critical priority keeps the ring filled under load; where the system
-// refuses real-time scheduling the thread simply runs at normal priority.
-void askForTimeCriticalPriority(std::thread& thread) {
+// refuses real-time scheduling the thread simply runs at normal priority. The
+// name shows the thread apart in the system's tools (and the player's tests).
+void nameAndRaiseMixingThread(std::thread& thread) {
+    pthread_setname_np(thread.native_handle(), kMixingThreadName);
     sched_param parameters{};
     parameters.sched_priority = sched_get_priority_max(SCHED_FIFO);
     pthread_setschedparam(thread.native_handle(), SCHED_FIFO, &parameters);
@@ -239,7 +294,7 @@ std::uintptr_t MusicPlay(std::uintptr_t source, std::uintptr_t sizeOrModule, std
         stop(state);
         return 0;
     }
-    askForTimeCriticalPriority(state.mixer);
+    nameAndRaiseMixingThread(state.mixer);
     return reinterpret_cast<std::uintptr_t>(&state.device);
 }
 
@@ -249,29 +304,33 @@ PlayerHoldings playerHoldings() {
             state.songHeld.load(std::memory_order_acquire)};
 }
 
-void MusicPause() { player().paused.store(true, std::memory_order_release); }
+std::uint32_t playerDevicePosition() { return player().device.positionBytes(); }
 
-void MusicResume() { player().paused.store(false, std::memory_order_release); }
+void MusicPause() {
+    player().paused.store(true, std::memory_order_release);
+    player().alarm.ring();
+}
 
-void MusicSeekOrder(std::uint32_t order) { player().producer.seekOrder(order); }
+void MusicResume() {
+    player().paused.store(false, std::memory_order_release);
+    player().alarm.ring();
+}
+
+void MusicSeekOrder(std::uint32_t order) {
+    player().producer.seekOrder(order);
+    player().alarm.ring();
+}
 
 void MusicSetMasterLevel(std::uint32_t level) {
     player().masterLevel.store(kMasterLevels[std::min<std::uint32_t>(level, kMasterLevels.size() - 1)],
                                std::memory_order_relaxed);
 }
 
-std::uint32_t MusicLevels() {
-    const PlayerState& state = player();
-    return state.records.levels[state.heardIndex.load(std::memory_order_relaxed)].load(std::memory_order_relaxed);
-}
+std::uint32_t MusicLevels() { return heardRecord(player()).levels.load(std::memory_order_relaxed); }
 
-std::uint32_t MusicPosition() {
-    const PlayerState& state = player();
-    return state.records.positions[state.heardIndex.load(std::memory_order_relaxed)].load(
-        std::memory_order_relaxed);
-}
+std::uint32_t MusicPosition() { return heardRecord(player()).position.load(std::memory_order_relaxed); }
 
-std::uint32_t MusicElapsedMs() { return player().elapsedMs.load(std::memory_order_relaxed); }
+std::uint32_t MusicElapsedMs() { return heardRecord(player()).elapsedMs.load(std::memory_order_relaxed); }
 
 const char* MusicTitle() {
     const PlayerState& state = player();

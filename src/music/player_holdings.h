@@ -12,4 +12,11 @@ struct PlayerHoldings {
 
 PlayerHoldings playerHoldings();
 
+// The mixing thread's name, as the system shows it.
+inline constexpr const char* kMixingThreadName = "miravel-mixer";
+
+// Bytes the device has taken from the ring since the song started (0 when no
+// device plays), for tests that hold the reports against what was heard.
+std::uint32_t playerDevicePosition();
+
 }  // namespace miravel::music

@@ -27,8 +27,9 @@ bool initAudio() {
 }
 void quitAudio() { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
 
-// Frames per device callback: one ring block, 21 1/3 ms.
-constexpr Uint16 kDeviceBufferFrames = 1'024;
+constexpr auto kDeviceBufferFrames = static_cast<Uint16>(kWaveDeviceBufferFrames);
+
+std::chrono::steady_clock::rep now() { return std::chrono::steady_clock::now().time_since_epoch().count(); }
 
 }  // namespace
 
@@ -101,6 +102,7 @@ bool WaveOutput::play(const WaveRing& ring) {
     if (device_ == 0) return false;
     SDL_LockAudioDevice(device_);
     ring_ = &ring;
+    advancedAt_.store(now(), std::memory_order_relaxed);
     playedBytes_.store(0, std::memory_order_release);
     SDL_UnlockAudioDevice(device_);
     SDL_PauseAudioDevice(device_, 0);
@@ -108,6 +110,14 @@ bool WaveOutput::play(const WaveRing& ring) {
 }
 
 std::uint32_t WaveOutput::positionBytes() const { return playedBytes_.load(std::memory_order_acquire); }
+
+WavePlayPosition WaveOutput::playPosition() const {
+    WavePlayPosition position;
+    position.bytes = playedBytes_.load(std::memory_order_acquire);
+    position.advancedAt = std::chrono::steady_clock::time_point(
+        std::chrono::steady_clock::duration(advancedAt_.load(std::memory_order_relaxed)));
+    return position;
+}
 
 void WaveOutput::reset() {
     if (device_ == 0) return;
@@ -142,6 +152,7 @@ void WaveOutput::deviceCallback(void* self, std::uint8_t* stream, int length) {
     const std::uint32_t position = output.playedBytes_.load(std::memory_order_relaxed);
     output.ring_->load((position / kWaveBytesPerFrame) % kWaveRingFrames,
                        std::span(samples, bytes / sizeof(std::int16_t)));
+    output.advancedAt_.store(now(), std::memory_order_relaxed);
     output.playedBytes_.store(position + static_cast<std::uint32_t>(bytes), std::memory_order_release);
 }
 

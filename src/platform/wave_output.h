@@ -2,13 +2,15 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
 // The sound device as the music player sees it: one output in a fixed format
 // (48,000 Hz, 2 channels, 16-bit) that loops over a 65,536-byte ring handed to
-// it once, and a play position in bytes that the player polls.
+// it once, and a play position in bytes (with the time it was reached) that
+// the player reads to know when to refill the ring.
 namespace miravel::platform {
 
 inline constexpr int kWaveSampleRate = 48'000;
@@ -16,6 +18,17 @@ inline constexpr int kWaveChannels = 2;
 inline constexpr int kWaveBytesPerFrame = 4;
 inline constexpr std::size_t kWaveRingBytes = 65'536;
 inline constexpr std::size_t kWaveRingFrames = kWaveRingBytes / kWaveBytesPerFrame;
+
+// Frames the device takes from the ring at a time.
+inline constexpr std::size_t kWaveDeviceBufferFrames = 1'024;
+
+// Where the device stands in the ring: the bytes it has taken since play()
+// and when it last took some (or started), so that whoever refills the ring
+// can tell when the next bytes will be taken.
+struct WavePlayPosition {
+    std::uint32_t bytes = 0;
+    std::chrono::steady_clock::time_point advancedAt;
+};
 
 // The number of sound output devices; 0 when there is none or no audio system.
 int waveOutputDeviceCount();
@@ -54,6 +67,9 @@ public:
     // Bytes played since play() or reset(), counting across ring wraps and
     // wrapping at 2^32 (a whole number of rings).
     std::uint32_t positionBytes() const;
+    // The position with the time it was reached. The time may be a little
+    // newer than the bytes when the device advances between the two reads.
+    WavePlayPosition playPosition() const;
     // Stops playback at once and sets the position back to 0.
     void reset();
     void close();
@@ -64,6 +80,7 @@ private:
     std::uint32_t device_ = 0;
     const WaveRing* ring_ = nullptr;
     std::atomic<std::uint32_t> playedBytes_{0};
+    std::atomic<std::chrono::steady_clock::rep> advancedAt_{0};
 };
 
 }  // namespace miravel::platform

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <string>
 #include <vector>
 
 #include "music/player.h"
@@ -62,22 +64,54 @@ TEST(BlockProducer, RendersBlocksReportsPositionAndElapsedAndPausesInPlace) {
     for (std::byte value : block) ASSERT_EQ(value, std::byte{0});
 }
 
-TEST(BlockProducer, SignalsSongEndUnderNoLoopWithoutTouchingTheBlock) {
-    testing::XmModule module = testing::busySong(2, 2);
-    module.speed = 1;
-    module.orders = {0, 0};  // four rows of 960 frames: 3,840 frames
-    auto loaded = test::loadModule(module, MUSIC_NO_LOOP);
-    std::array<std::byte, kBlockBytes> block{};
-    for (int index = 0; index < 3; ++index) {
-        EXPECT_FALSE(loaded.producer->produce(block, false, kUnityMasterLevel).songEnded) << index;
-    }
-    block.fill(std::byte{0x5A});
-    EXPECT_TRUE(loaded.producer->produce(block, false, kUnityMasterLevel).songEnded);
-    for (std::byte value : block) ASSERT_EQ(value, std::byte{0x5A});
+// Songs of one row at speed 1 (960 frames) and of 2, 3, 4 and 8 rows at speed
+// 6 (5,760 frames a row): the shortest fits in one block, the longest ends on
+// a block boundary.
+struct SongOfFrames {
+    std::uint16_t rows;
+    std::uint16_t speed;
+    std::uint32_t frames;
+};
+constexpr SongOfFrames kSongsOfFrames[] = {{1, 1, 960}, {2, 6, 11'520}, {3, 6, 17'280}, {4, 6, 23'040}, {8, 6, 46'080}};
 
-    auto looping = test::loadModule(module);
+TEST(BlockProducer, UnderNoLoopTheLastBlockHoldsTheSongsLastFramesThenSilence) {
+    for (const SongOfFrames& length : kSongsOfFrames) {
+        SCOPED_TRACE(std::to_string(length.frames) + " frames");
+        testing::XmModule module = testing::busySong(2, length.rows);
+        module.speed = length.speed;
+        auto loaded = test::loadModule(module, MUSIC_NO_LOOP);
+        std::array<std::int16_t, 2 * kFramesPerBlock> block{};
+        std::uint32_t frames = 0;
+        BlockReport report{};
+        for (std::uint32_t index = 0; index <= length.frames / kFramesPerBlock; ++index) {
+            ASSERT_FALSE(report.songEnded) << "block " << index;
+            report = loaded.producer->produce(block, false, kUnityMasterLevel);
+            frames += report.frames;
+        }
+        EXPECT_TRUE(report.songEnded);
+        EXPECT_EQ(frames, length.frames);
+        const std::uint32_t lastFrames = length.frames % kFramesPerBlock;
+        ASSERT_EQ(report.frames, lastFrames);
+        if (lastFrames != 0) {
+            EXPECT_TRUE(std::any_of(block.begin(), block.begin() + 2 * lastFrames, [](auto v) { return v != 0; }))
+                << "the song sounds to its last frame";
+        }
+        EXPECT_TRUE(std::all_of(block.begin() + 2 * lastFrames, block.end(), [](auto v) { return v == 0; }));
+        EXPECT_EQ(loaded.producer->elapsedMs(), length.frames / 48);
+
+        block.fill(0x5A5A);
+        report = loaded.producer->produce(block, false, kUnityMasterLevel);
+        EXPECT_TRUE(report.songEnded) << "an ended song stays ended";
+        EXPECT_EQ(report.frames, 0u);
+        EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](auto v) { return v == 0; }));
+    }
+
+    auto looping = test::loadModule(testing::busySong(2, 1));
+    std::array<std::byte, kBlockBytes> block{};
     for (int index = 0; index < 20; ++index) {
-        EXPECT_FALSE(looping.producer->produce(block, false, kUnityMasterLevel).songEnded);
+        const BlockReport report = looping.producer->produce(block, false, kUnityMasterLevel);
+        EXPECT_FALSE(report.songEnded);
+        EXPECT_EQ(report.frames, kFramesPerBlock);
     }
 }
 

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace miravel::music {
 namespace {
@@ -53,6 +57,20 @@ TEST_F(PlayerTest, NothingAllocatesWhileASongPlays) {
     MusicSetMasterLevel(25);
     ASSERT_TRUE(eventually([] { return MusicElapsedMs() >= 2'500; }));
     EXPECT_EQ(testing::allocationCount(), before);
+}
+
+TEST_F(PlayerTest, TheMixingThreadSleepsUntilTheNextBlockIsDue) {
+    ASSERT_NE(MusicPlay(kThemeResource, 0, 0), 0u);
+    ASSERT_TRUE(eventually([] { return playerDevicePosition() >= 16 * testing::kBytesPerBlock; }));
+    const auto sleepsBefore = testing::sleepsOfThread(kMixingThreadName);
+    ASSERT_TRUE(sleepsBefore.has_value());
+    const std::uint32_t bytesBefore = playerDevicePosition();
+    ASSERT_TRUE(eventually([&] { return playerDevicePosition() >= bytesBefore + 100 * testing::kBytesPerBlock; }));
+    const auto sleeps = *testing::sleepsOfThread(kMixingThreadName) - *sleepsBefore;
+    const std::uint32_t blocks = (playerDevicePosition() - bytesBefore) / testing::kBytesPerBlock;
+    // About one sleep for each block the device takes (a few more when the
+    // device is late); polling every 5 ms would sleep more than four times.
+    EXPECT_LE(sleeps, 3u * blocks) << blocks << " blocks";
 }
 
 TEST_F(PlayerTest, StartPausedPlaysSilenceUntilResumedThenTheSongFromItsStart) {
@@ -148,6 +166,105 @@ TEST_F(PlayerTest, PauseFreezesTheSongAndResumeGoesOnFromThere) {
     EXPECT_TRUE(eventually([&] { return MusicElapsedMs() > frozenElapsed; }));
 }
 
+// 960 ms of a note, then 960 ms of silence (a key-off on an instrument
+// without a volume envelope), over and over: 45 loud blocks, 45 silent ones.
+testing::XmModule loudThenSilent() {
+    testing::XmModule module = testing::busySong(1, 16);
+    module.patterns[0].cells[8].note = 97;
+    return module;
+}
+
+// One report of the player read while the device stayed within one block.
+struct HeardReport {
+    std::uint32_t deviceBytes;
+    std::uint32_t levels;
+    std::uint32_t position;
+    std::uint32_t elapsedMs;
+};
+
+// Reads the reports over and over until the device has taken `untilBytes`.
+void readReportsUntil(std::uint32_t untilBytes, std::vector<HeardReport>& reports) {
+    ASSERT_TRUE(eventually([&] {
+        const std::uint32_t before = playerDevicePosition();
+        const HeardReport report{before, MusicLevels(), MusicPosition(), MusicElapsedMs()};
+        const std::uint32_t after = playerDevicePosition();
+        if (before / testing::kBytesPerBlock == after / testing::kBytesPerBlock) reports.push_back(report);
+        return after >= untilBytes;
+    }));
+}
+
+std::uint32_t levelsOf(std::span<const std::int16_t> block) {
+    std::uint32_t sums[2] = {0, 0};
+    for (std::size_t i = 0; i < block.size(); ++i) sums[i % 2] += static_cast<std::uint32_t>(std::abs(block[i]));
+    return ((sums[0] / music::kFramesPerBlock) << 16) | (sums[1] / music::kFramesPerBlock);
+}
+
+TEST_F(PlayerTest, LevelsPositionAndElapsedTimeDescribeTheBlockBeingHeardBeforeAndAfterAPause) {
+    const auto module = testing::writeXm(loudThenSilent());
+    constexpr std::uint32_t kBlock = testing::kBytesPerBlock;
+    std::vector<HeardReport> reports;
+    std::size_t reportsBeforePause = 0;
+    std::size_t reportsAfterResume = 0;
+    const auto heard = testing::heardOnDisk("heard-block", [&](const auto&) {
+        ASSERT_NE(MusicPlay(testing::memorySource(module), module.size(), MUSIC_SOURCE_MEMORY), 0u);
+        readReportsUntil(120 * kBlock, reports);
+        MusicPause();
+        reportsBeforePause = reports.size();
+        readReportsUntil(playerDevicePosition() + 40 * kBlock, reports);
+        MusicResume();
+        reportsAfterResume = reports.size();
+        readReportsUntil(playerDevicePosition() + 130 * kBlock, reports);
+    });
+
+    // The song's blocks as rendered offline, with what the producer reported.
+    music::BlockProducer producer;
+    ASSERT_EQ(producer.loadMemory(module.data(), module.size(), 0), music::LoadStatus::ok);
+    std::vector<std::int16_t> rendered;
+    std::vector<std::uint32_t> renderedPositions;
+    std::array<std::int16_t, kSamplesPerBlock> block{};
+    for (int index = 0; index < 400; ++index) {
+        renderedPositions.push_back(producer.produce(block, false, kUnityMasterLevel).position);
+        rendered.insert(rendered.end(), block.begin(), block.end());
+    }
+    const auto renderedBlock = [&](std::size_t index) {
+        return std::span<const std::int16_t>(rendered).subspan(index * kSamplesPerBlock, kSamplesPerBlock);
+    };
+
+    const std::size_t start = ringStart(heard);
+    std::size_t loud[3] = {0, 0, 0};  // before the pause, during it, after it
+    std::size_t silent[3] = {0, 0, 0};
+    for (std::size_t index = 0; index < reports.size(); ++index) {
+        const HeardReport& report = reports[index];
+        if (report.deviceBytes == 0) continue;
+        // The block the device took last, and the song's block whose end the
+        // elapsed time names: the frames before it end are a whole number of
+        // blocks, so the elapsed time names one block at most.
+        const std::size_t heardIndex = (report.deviceBytes - 1) / kBlock;
+        const std::size_t songBlock = (std::uint64_t{report.elapsedMs} * 48 + 1023) / music::kFramesPerBlock;
+        SCOPED_TRACE("report " + std::to_string(index) + " while block " + std::to_string(heardIndex) +
+                     " was heard, elapsed " + std::to_string(report.elapsedMs) + " ms");
+        ASSERT_GE(songBlock, 1u);
+        ASSERT_EQ(songBlock * music::kFramesPerBlock / 48, report.elapsedMs) << "the end of a block";
+        ASSERT_LE(start + (heardIndex + 1) * kSamplesPerBlock, heard.size());
+        const auto heardBlock = std::span<const std::int16_t>(heard).subspan(start + heardIndex * kSamplesPerBlock,
+                                                                             kSamplesPerBlock);
+        EXPECT_EQ(report.levels, levelsOf(heardBlock));
+        EXPECT_EQ(report.position, renderedPositions[songBlock - 1]);
+        const bool isSilent = std::ranges::all_of(heardBlock, [](std::int16_t sample) { return sample == 0; });
+        if (!isSilent) {
+            EXPECT_TRUE(std::ranges::equal(heardBlock, renderedBlock(songBlock - 1)))
+                << "the block heard is the song's block that the elapsed time names";
+        }
+        const int phase = index < reportsBeforePause ? 0 : index < reportsAfterResume ? 1 : 2;
+        ++(isSilent ? silent : loud)[phase];
+    }
+    EXPECT_GT(loud[0], 0u);
+    EXPECT_GT(silent[0], 0u);
+    EXPECT_GT(silent[1], 0u);
+    EXPECT_GT(loud[2], 0u);
+    EXPECT_GT(silent[2], 0u);
+}
+
 TEST_F(PlayerTest, SeekTakesTheOrderPositionFromTheLowerSixteenBits) {
     ASSERT_NE(MusicPlay(kThemeResource, 0, 0), 0u);
     MusicSeekOrder(3);
@@ -160,10 +277,18 @@ TEST_F(PlayerTest, SeekTakesTheOrderPositionFromTheLowerSixteenBits) {
 }
 
 TEST_F(PlayerTest, UnderNoLoopTheWholeSongIsHeardThenThePlayerFallsSilentAndLetsGo) {
-    // 4 rows (22 1/2 blocks) and 2 rows, shorter than the 16 pre-filled blocks.
-    for (const std::uint16_t rows : {4, 2}) {
-        SCOPED_TRACE(std::to_string(rows) + " rows");
-        const auto module = testing::writeXm(testing::busySong(2, rows));
+    // One row at speed 1 and 2 to 4 rows at speed 6: 960, 11,520, 17,280 and
+    // 23,040 frames, all shorter than the 16 pre-filled blocks but the last.
+    const struct {
+        std::uint16_t rows;
+        std::uint16_t speed;
+        std::size_t frames;
+    } songs[] = {{1, 1, 960}, {2, 6, 11'520}, {3, 6, 17'280}, {4, 6, 23'040}};
+    for (const auto& song : songs) {
+        SCOPED_TRACE(std::to_string(song.frames) + " frames");
+        testing::XmModule description = testing::busySong(2, song.rows);
+        description.speed = song.speed;
+        const auto module = testing::writeXm(description);
         const auto heard = testing::heardOnDisk("no-loop", [&](const auto&) {
             ASSERT_NE(MusicPlay(testing::memorySource(module), module.size(), MUSIC_SOURCE_MEMORY | MUSIC_NO_LOOP), 0u);
             ASSERT_TRUE(eventually([] { return !playerHoldings().device; }));
@@ -174,10 +299,15 @@ TEST_F(PlayerTest, UnderNoLoopTheWholeSongIsHeardThenThePlayerFallsSilentAndLets
         });
         EXPECT_TRUE(testing::holdsNothing());
         const auto rendered = testing::offlineRender(module, MUSIC_NO_LOOP, kUnityMasterLevel, 1'000);
-        ASSERT_LT(rendered.size(), 1'000 * kSamplesPerBlock) << "the offline render ended";
+        ASSERT_EQ(rendered.size(), 2 * song.frames) << "the offline render lasts the song";
         testing::expectHeardIsRender(heard, rendered);
         const std::size_t songEnd = ringStart(heard) + rendered.size();
         ASSERT_GE(heard.size(), songEnd) << "the song's last block was heard";
+        const std::size_t lastBlock = songEnd - (rendered.size() % kSamplesPerBlock);
+        EXPECT_TRUE(std::any_of(heard.begin() + static_cast<std::ptrdiff_t>(lastBlock),
+                                heard.begin() + static_cast<std::ptrdiff_t>(songEnd),
+                                [](std::int16_t sample) { return sample != 0; }))
+            << "the song's last partial block sounds";
         EXPECT_TRUE(std::all_of(heard.begin() + static_cast<std::ptrdiff_t>(songEnd), heard.end(),
                                 [](std::int16_t sample) { return sample == 0; }))
             << "nothing but silence after the song's end";

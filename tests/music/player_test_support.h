@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -23,6 +26,7 @@ namespace miravel::testing {
 
 inline constexpr std::size_t kSamplesPerBlock = 2 * music::kFramesPerBlock;
 inline constexpr std::size_t kSamplesInRing = 16 * kSamplesPerBlock;
+inline constexpr std::uint32_t kBytesPerBlock = 4 * music::kFramesPerBlock;
 inline constexpr std::uint32_t kThemeResource = 101;
 
 inline std::vector<std::uint8_t> themeModule() {
@@ -36,7 +40,7 @@ inline std::uintptr_t memorySource(const std::vector<std::uint8_t>& module) {
 }
 
 // The song as the engine renders it offline, block after block, until it has
-// `blocks` blocks or the song ends.
+// `blocks` blocks or the song ends (then to its last frame).
 inline std::vector<std::int16_t> offlineRender(const std::vector<std::uint8_t>& module, std::uint32_t flags,
                                                std::uint32_t masterLevel, std::size_t blocks) {
     music::BlockProducer producer;
@@ -44,8 +48,9 @@ inline std::vector<std::int16_t> offlineRender(const std::vector<std::uint8_t>& 
     if (producer.loadMemory(module.data(), module.size(), flags) != music::LoadStatus::ok) return samples;
     std::array<std::int16_t, kSamplesPerBlock> block{};
     for (std::size_t i = 0; i < blocks; ++i) {
-        if (producer.produce(block, false, masterLevel).songEnded) break;
-        samples.insert(samples.end(), block.begin(), block.end());
+        const music::BlockReport report = producer.produce(block, false, masterLevel);
+        samples.insert(samples.end(), block.begin(), block.begin() + 2 * report.frames);
+        if (report.songEnded) break;
     }
     return samples;
 }
@@ -91,6 +96,21 @@ inline void expectHeardIsRender(const std::vector<std::int16_t>& heard, const st
     ASSERT_LT(heardStart, heard.size()) << "nothing but silence reached the device";
     ASSERT_GE(heardStart, renderStart);
     expectRenderAt(heard, heardStart - renderStart, rendered);
+}
+
+// How often the thread of this process with the given name has gone to sleep
+// of its own accord, from /proc; nothing when there is no such thread.
+inline std::optional<std::uint64_t> sleepsOfThread(const std::string& name) {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string comm;
+        std::getline(std::ifstream(task.path() / "comm"), comm);
+        if (comm != name) continue;
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stoull(line.substr(24));
+        }
+    }
+    return std::nullopt;
 }
 
 inline bool holdsNothing() {

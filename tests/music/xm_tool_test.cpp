@@ -3,11 +3,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "xm_fixture_set.h"
@@ -76,13 +78,81 @@ TEST_F(XmTool, RenderWritesTheRequestedSecondsOfWav) {
     EXPECT_EQ(run.output.find(" 0 5\n"), std::string::npos) << run.output;
 }
 
-TEST_F(XmTool, RenderWithoutLoopStopsAtTheSongEnd) {
-    miravel::testing::XmModule module = miravel::testing::busySong(2, 2);
-    module.speed = 1;  // two rows of 960 frames
-    const std::string song = write("short.xm", miravel::testing::writeXm(module));
-    const fs::path wav = directory_ / "short.wav";
-    ASSERT_EQ(runTool("render " + song + " " + wav.string() + " --no-loop").status, 0);
-    EXPECT_EQ(fs::file_size(wav), 44u + 1024u * 4u);  // the block that holds the end is not produced
+// Songs of one channel at speed 6 and tempo 125 (5,760 frames a row) unless
+// said otherwise, each with the frames it lasts.
+struct SongOfKnownLength {
+    const char* what;
+    miravel::testing::XmModule module;
+    std::uint64_t frames;
+};
+
+miravel::testing::XmModule songOfPatterns(std::vector<miravel::testing::XmPattern> patterns,
+                                          std::vector<std::uint8_t> orders) {
+    miravel::testing::XmModule module = miravel::testing::busySong(1, 4);
+    module.patterns = std::move(patterns);
+    module.orders = std::move(orders);
+    return module;
+}
+
+// A pattern of looped notes with the given effects (row, effect and parameter).
+miravel::testing::XmPattern patternOf(std::uint16_t rows,
+                                      std::vector<std::pair<std::uint16_t, std::uint16_t>> effects) {
+    miravel::testing::XmPattern pattern = miravel::testing::busySong(1, rows).patterns[0];
+    for (const auto& [row, effect] : effects) {
+        pattern.cells[row].effect = static_cast<std::uint8_t>(effect >> 8);
+        pattern.cells[row].parameter = static_cast<std::uint8_t>(effect & 0xFF);
+    }
+    return pattern;
+}
+
+std::vector<SongOfKnownLength> songsOfKnownLength() {
+    std::vector<SongOfKnownLength> songs;
+    // Ended by the order table, the last block partly filled.
+    for (const std::uint16_t rows : {1, 2, 3, 4}) {
+        miravel::testing::XmModule module = miravel::testing::busySong(1, rows);
+        if (rows == 1) module.speed = 1;
+        songs.push_back({"one pattern", module, rows == 1 ? 960u : rows * 5'760u});
+    }
+    songs.push_back({"two orders, restart at the second", songOfPatterns({patternOf(4, {}), patternOf(3, {})}, {0, 1}),
+                     7 * 5'760});
+    songs.back().module.restartPosition = 1;
+    // B01 on row 1 of order 2: back to order 1 after 4 + 4 + 2 rows.
+    songs.push_back({"Bxx back", songOfPatterns({patternOf(4, {}), patternOf(4, {{1, 0x0B01}})}, {0, 0, 1}),
+                     10 * 5'760});
+    // D02 on row 1 of the last order: row 2 of order 0, played already.
+    songs.push_back({"Dxx into a played row", songOfPatterns({patternOf(4, {}), patternOf(4, {{1, 0x0D02}})}, {0, 1}),
+                     6 * 5'760});
+    // Rows 2 to 4 three times (E60, E62), then B00 on order 1's second row:
+    // 14 + 2 rows.
+    songs.push_back({"E6x loop, then Bxx back",
+                     songOfPatterns({patternOf(8, {{2, 0x0E60}, {4, 0x0E62}}), patternOf(2, {{1, 0x0B00}})}, {0, 1}),
+                     16 * 5'760});
+    return songs;
+}
+
+TEST_F(XmTool, InfoTellsTheSongsLengthAndRenderWithoutSecondsLastsIt) {
+    for (const SongOfKnownLength& song : songsOfKnownLength()) {
+        SCOPED_TRACE(std::string(song.what) + ", " + std::to_string(song.frames) + " frames");
+        const std::string path = write("song.xm", miravel::testing::writeXm(song.module));
+        const ToolRun info = runTool("info " + path);
+        ASSERT_EQ(info.status, 0) << info.output;
+        EXPECT_NE(info.output.find("(" + std::to_string(song.frames) + " frames)\n"), std::string::npos) << info.output;
+        for (const char* loop : {" --no-loop", ""}) {
+            const fs::path wav = directory_ / "song.wav";
+            const ToolRun render = runTool("render " + path + " " + wav.string() + loop);
+            ASSERT_EQ(render.status, 0) << render.output;
+            EXPECT_EQ(fs::file_size(wav), 44 + 4 * song.frames) << loop;
+        }
+    }
+}
+
+TEST_F(XmTool, InfoShowsTheDurationInMinutesSecondsAndMilliseconds) {
+    // Ten rows of 5,760 frames: 1.2 s.
+    const auto songs = songsOfKnownLength();
+    const auto song = std::ranges::find_if(songs, [](const auto& each) { return each.frames == 57'600; });
+    ASSERT_NE(song, songs.end());
+    const ToolRun run = runTool("info " + write("b.xm", miravel::testing::writeXm(song->module)));
+    EXPECT_NE(run.output.find("duration: 0:01.200 (57600 frames)\n"), std::string::npos) << run.output;
 }
 
 TEST_F(XmTool, RenderPositionsFollowJumpsLoopsAndDelays) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 namespace miravel::platform {
@@ -45,9 +46,17 @@ TEST(WaveOutput, DummyDriverHasADeviceThatLoopsAndResets) {
     EXPECT_FALSE(output.play(ring)) << "a closed device takes no ring";
     ASSERT_TRUE(output.open());
     EXPECT_EQ(output.positionBytes(), 0u) << "nothing plays before the ring is handed over";
+    const auto handedOver = std::chrono::steady_clock::now();
     ASSERT_TRUE(output.play(ring));
-    // The position counts on past the ring's end instead of wrapping with it.
+    const WavePlayPosition started = output.playPosition();
+    EXPECT_GE(started.advancedAt, handedOver) << "the start counts as the last advance";
+    // The position counts on past the ring's end instead of wrapping with it,
+    // and the time of the last advance moves with it.
     EXPECT_TRUE(eventually([&] { return output.positionBytes() > kWaveRingBytes; }));
+    const WavePlayPosition later = output.playPosition();
+    EXPECT_GT(later.bytes, kWaveRingBytes);
+    EXPECT_GT(later.advancedAt, started.advancedAt);
+    EXPECT_LE(later.advancedAt, std::chrono::steady_clock::now());
     output.reset();
     EXPECT_EQ(output.positionBytes(), 0u);
     output.close();

@@ -3,11 +3,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "commands.h"
 #include "module_file.h"
 #include "music/player.h"
+#include "music/song_length.h"
 #include "wav_writer.h"
 
 namespace miravel::xmtool {
@@ -15,19 +17,25 @@ namespace miravel::xmtool {
 namespace {
 
 constexpr std::uint32_t kRate = 48000;
-constexpr double kDefaultSeconds = 60;
-// A song that ends by itself is rendered to its end, but never beyond this.
+// A render without --seconds lasts the song's length, but never beyond this.
 constexpr double kLongestSongSeconds = 3600;
 
-struct PositionPrinter {
+// Told of every row start: ends the song's length where it returns to a row
+// already played (without --seconds) and prints the positions (--positions).
+struct RowWatch {
+    bool measureLength = false;
+    bool printPositions = false;
+    music::SongLength length;
     std::int64_t lastOrder = -1;
     std::int64_t lastRow = -1;
 
     static void onRow(void* context, const music::Song& song) {
-        auto& printer = *static_cast<PositionPrinter*>(context);
-        if (song.currentOrder == printer.lastOrder && song.currentRow == printer.lastRow) return;
-        printer.lastOrder = song.currentOrder;
-        printer.lastRow = song.currentRow;
+        auto& watch = *static_cast<RowWatch*>(context);
+        if (watch.measureLength && !watch.length.rowStarted(song)) return;
+        if (!watch.printPositions) return;
+        if (song.currentOrder == watch.lastOrder && song.currentRow == watch.lastRow) return;
+        watch.lastOrder = song.currentOrder;
+        watch.lastRow = song.currentRow;
         std::printf("%u %u %u\n", song.elapsedMs, song.currentOrder, song.currentRow);
     }
 };
@@ -66,15 +74,22 @@ int runRender(std::span<const char* const> arguments) {
         }
     }
     if (input == nullptr || output == nullptr) return usage();
-    if (seconds < 0) seconds = noLoop ? kLongestSongSeconds : kDefaultSeconds;
+    // Without --seconds the render lasts the song's length, as `info` tells
+    // it: to the end of the order table or to the first return to a row
+    // already played, whichever comes first.
+    const bool measureLength = seconds < 0;
+    if (measureLength) {
+        seconds = kLongestSongSeconds;
+        noLoop = true;
+    }
 
     auto producer = std::make_unique<music::BlockProducer>();
     if (!loadModuleFile(input, *producer, noLoop ? music::MUSIC_NO_LOOP : 0)) return 1;
-    PositionPrinter printer;
-    if (positions) {
-        producer->song()->rowObserver = &PositionPrinter::onRow;
-        producer->song()->rowObserverContext = &printer;
-    }
+    auto watch = std::make_unique<RowWatch>();
+    watch->measureLength = measureLength;
+    watch->printPositions = positions;
+    producer->song()->rowObserver = &RowWatch::onRow;
+    producer->song()->rowObserverContext = watch.get();
     std::FILE* file = std::fopen(output, "wb");
     if (file == nullptr) {
         std::fprintf(stderr, "miravel-xm: cannot write %s: %s\n", output, std::strerror(errno));
@@ -82,13 +97,17 @@ int runRender(std::span<const char* const> arguments) {
     }
     WavWriter wav(file);
     auto framesLeft = static_cast<std::uint64_t>(seconds * kRate);
+    std::uint64_t framesWritten = 0;
     std::array<std::int16_t, 2 * music::kFramesPerBlock> block{};
     while (framesLeft > 0) {
         const music::BlockReport report = producer->produce(block, false, music::kUnityMasterLevel);
-        if (report.songEnded) break;
-        const auto frames = static_cast<std::size_t>(std::min<std::uint64_t>(framesLeft, music::kFramesPerBlock));
-        wav.write(std::span<const std::int16_t>(block.data(), 2 * frames));
+        std::uint64_t frames = std::min<std::uint64_t>(framesLeft, report.frames);
+        const std::optional<std::uint64_t> lengthEnd = watch->length.endFrame();
+        if (lengthEnd) frames = std::min(frames, *lengthEnd - framesWritten);
+        wav.write(std::span<const std::int16_t>(block.data(), 2 * static_cast<std::size_t>(frames)));
         framesLeft -= frames;
+        framesWritten += frames;
+        if (report.songEnded || lengthEnd) break;
     }
     const bool written = wav.finish();
     if (std::fclose(file) != 0 || !written) {
