@@ -88,6 +88,7 @@ const char* const kDesignerLine = "Diseño y programación: Dorvane";
 
 // The window as designed, back to front; the shapes are painted on the
 // window itself, every other row is a control of that name.
+// clang-format off
 constexpr platform::ControlDesign<Kind> kControls[] = {
     {.name = "Shape6", .kind = Kind::Shape, .box = {1125, 60, 6705, 5295}, .back = kRimYellow},
     {.name = "Shape1", .kind = Kind::Shape, .box = {1170, 120, 6615, 5175}, .back = kPanelBlue},
@@ -130,6 +131,7 @@ constexpr platform::ControlDesign<Kind> kControls[] = {
     {.name = "Anto(4)", .kind = Kind::TorchBox, .box = {4560, 6720, 855, 615}, .picture = "torch-4.gif"},
     {.name = "Anto(5)", .kind = Kind::TorchBox, .box = {5520, 6720, 855, 615}, .picture = "torch-5.gif"},
 };
+// clang-format on
 
 // A press on these moves the window, as one on the panels does.
 constexpr std::string_view kDragHandles[] = {"AntoIz", "AntoDe", "fraAbout", "lblAutor", "lblTitle", "picIcon"};

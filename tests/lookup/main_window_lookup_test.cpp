@@ -201,10 +201,12 @@ TEST_F(MainWindowFind, ASecondClickRunDuringTheYieldDoesNotDisturbTheFirst) {
 TEST_F(MainWindowFind, AnyReplyIsWrittenAndThenCalculatedWithoutHarm) {
     std::string binary;
     for (int byte = 255; byte >= 0; --byte) binary.push_back(static_cast<char>(byte));
+    // clang-format off
     const std::string rows[] = {
         binary, "", "hola mundo", "1.2.3.x", "999.1.1.1", "1234", "<HTML><BODY>", "<html>", "1.2.3.4\r\n",
         std::string(testing::kShortLimits.maxReplyBytes, '7'),
     };
+    // clang-format on
     for (const std::string& reply : rows) {
         primary.serve("/ip/", {.body = reply});
         boxes.shown.clear();
@@ -265,11 +267,13 @@ TEST_F(MainWindowFind, StandInsOfThePublicServicesNamedInTheSettingsFile) {
         icanhazip.serve("/", {.body = "203.0.113.9\n"});
         if (row.ipinfo) ipinfo.serve("/hostname", {.body = row.ipinfo});
         const std::string closed = "http://127.0.0.1:" + std::to_string(testing::closedLoopbackPort());
+        // clang-format off
         const ServiceEndpoints endpoints = settings.endpointsWith(
             "IpPrincipal=" + (row.ipify ? ipify.address("/") : closed) + "\n" +
             "IpEspejo=" + icanhazip.address("/") + "\n" +
             "HostPrincipal=" + (row.ipinfo ? ipinfo.address("/hostname") : closed) + "\n" +
             "HostEspejo=file:///etc/hostname\n");  // not a web address: the built-in reverse lookup stays
+        // clang-format on
         installFindCommand(window, std::make_shared<platform::CurlNetwork>(testing::kShortLimits), endpoints,
                            scratch.path());
         window.txtIp()->setText("10.0.0.1");

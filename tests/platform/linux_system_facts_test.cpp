@@ -186,6 +186,7 @@ struct PowerCase {
 
 TEST_F(FakeComputer, PowerSuppliesGiveTheReportsWords) {
     const std::string kLargest = "9223372036854775807";
+    // clang-format off
     const PowerCase cases[] = {
         {"desktop without supplies", {}, kPowerStatusUnknown, "No posee Batería"},
         {"plugged, high, full",
@@ -246,6 +247,7 @@ TEST_F(FakeComputer, PowerSuppliesGiveTheReportsWords) {
          {{"BAT0/type", "Battery"}, {"BAT0/present", "0"}, {"BAT0/capacity", "0"}},
          kPowerStatusUnknown, "No posee Batería"},
     };
+    // clang-format on
     for (const PowerCase& power : cases) {
         fs::remove_all(root_ / "sys/class/power_supply");
         for (const auto& [file, content] : power.files) write("/sys/class/power_supply/" + file, content + "\n");

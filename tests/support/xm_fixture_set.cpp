@@ -140,6 +140,7 @@ XmModule everyEffectSong(bool linear) {
         for (const auto& [row, cell] : cells) pattern.cells[row] = cell;
         return pattern;
     };
+    // clang-format off
     module.patterns = {
         // 0 to 2: portamento up 101 from C-4, down 201 from C-5, tone portamento 302 from C-4 to G-4.
         section(16, {{0, {kC4, 1, 0, 0, 0}}}, {0, 0, 0, 0x1, 0x01}),
@@ -176,6 +177,7 @@ XmModule everyEffectSong(bool linear) {
         section(4, {{0, {1, 1, 0, 0, 0}}}),
         section(4, {{0, {kC5, 1, 0, 0xF, 0x06}}, {3, {0, 0, 0, 0xE, 0xC1}}}),
     };
+    // clang-format on
     module.orders.clear();
     for (std::uint8_t order = 0; order < 16; ++order) module.orders.push_back(order);
     return module;
