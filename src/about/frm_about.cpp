@@ -166,8 +166,7 @@ protected:
 QWidget* makeControl(const platform::ControlDesign<Kind>& row, QWidget* parent) {
     switch (row.kind) {
     case Kind::Shape:
-    case Kind::Grille:
-        return nullptr;
+    case Kind::Grille: return nullptr;
     case Kind::Label: {
         auto* label = new QLabel(parent);
         label->setAlignment(row.alignment);
@@ -191,8 +190,7 @@ QWidget* makeControl(const platform::ControlDesign<Kind>& row, QWidget* parent) 
         frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         return frame;
     }
-    case Kind::LinkImage:
-        return new LinkImage(aboutPicture(row.picture), parent);
+    case Kind::LinkImage: return new LinkImage(aboutPicture(row.picture), parent);
     case Kind::TextBox:
     case Kind::ScrollingTextBox: {
         auto* box = new TextBox(parent);
@@ -215,9 +213,7 @@ std::int16_t asSoundDeviceCount(int count) {
     return static_cast<std::int16_t>(std::clamp<int>(count, 0, std::numeric_limits<std::int16_t>::max()));
 }
 
-NumberSeparators userSeparators() {
-    return {platform::userDecimalSeparator(), platform::userThousandsSeparator()};
-}
+NumberSeparators userSeparators() { return {platform::userDecimalSeparator(), platform::userThousandsSeparator()}; }
 
 std::string programFileBaseName() {
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toStdString();
@@ -230,8 +226,7 @@ void showAboutWindow(QWidget* owner) {
     about.exec();
 }
 
-frmAbout::frmAbout(QWidget* owner)
-    : QDialog(owner, Qt::Tool | Qt::FramelessWindowHint), owner_(owner) {
+frmAbout::frmAbout(QWidget* owner) : QDialog(owner, Qt::Tool | Qt::FramelessWindowHint), owner_(owner) {
     buildControls();
     Form_Load();
 }
@@ -281,8 +276,8 @@ void frmAbout::buildControls() {
         button->setIconSize(QSize(side, side));
     }
     cmdOK_->setDefault(true);
-    txtDatoVari_->setText(QString::fromUtf8(kMemoryPanelDesignText.data(),
-                                            static_cast<qsizetype>(kMemoryPanelDesignText.size())));
+    txtDatoVari_->setText(
+        QString::fromUtf8(kMemoryPanelDesignText.data(), static_cast<qsizetype>(kMemoryPanelDesignText.size())));
 
     for (const std::string_view name : kDragHandles) findChild<QWidget*>(text(name))->installEventFilter(this);
 

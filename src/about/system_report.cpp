@@ -155,9 +155,7 @@ constexpr std::array<ReportLine, kSystemReportLines> kReportLines{{
     {"Tarjeta de Sonido   : ",
      [](const ReportInput& in) { return std::string(in.facts.soundDevices > 0 ? "Si" : "No"); }},
     {"Resolución          :",
-     [](const ReportInput& in) {
-         return signedForm(in.facts.screenWidth) + " X" + signedForm(in.facts.screenHeight);
-     }},
+     [](const ReportInput& in) { return signedForm(in.facts.screenWidth) + " X" + signedForm(in.facts.screenHeight); }},
     {"Colores en pantalla : ",
      [](const ReportInput& in) {
          return colourCount(in.facts.bitsPerPixel, in.facts.colourPlanes, in.separators.thousands);

@@ -245,7 +245,8 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         // A control regains the focus it had when the window is reactivated or
         // a context menu closes: that is no GotFocus, and keeps the selection.
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        const bool returning = reason == Qt::PopupFocusReason || (reason == Qt::ActiveWindowFocusReason && activatedOnce_);
+        const bool returning =
+            reason == Qt::PopupFocusReason || (reason == Qt::ActiveWindowFocusReason && activatedOnce_);
         activatedOnce_ = true;
         if (returning) return false;
         if (watched == txtIp_) txtIp_GotFocus();

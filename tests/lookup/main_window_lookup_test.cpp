@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <QInputDevice>
 #include <QKeyEvent>
-#include <QPointer>
-#include <QPointingDevice>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPointingDevice>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
@@ -185,7 +185,8 @@ TEST_F(MainWindowFind, WithNoServerAtAllNothingChanges) {
 // A second click waiting when the first fetch yields runs inside it; each
 // fetch has a file of its own, so both finish whole and leave nothing behind.
 TEST_F(MainWindowFind, ASecondClickRunDuringTheYieldDoesNotDisturbTheFirst) {
-    QTimer::singleShot(0, &window, [this] { QTest::mouseClick(window.findChild<QPushButton*>("cmdBuscar"), Qt::LeftButton); });
+    QTimer::singleShot(0, &window,
+                       [this] { QTest::mouseClick(window.findChild<QPushButton*>("cmdBuscar"), Qt::LeftButton); });
     QTest::mouseClick(window.findChild<QPushButton*>("cmdBuscar"), Qt::LeftButton);
     EXPECT_EQ(primary.requests("/ip/"), 2);
     EXPECT_EQ(primary.requests("/ip/HostName.php"), 2);
@@ -320,7 +321,8 @@ public:
     bool repaintedOnRequest() {
         std::unique_lock lock(mutex_);
         const int before = paints_;
-        QMetaObject::invokeMethod(&watched_, [this] { watched_.update(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &watched_, [this] { watched_.update(); }, Qt::QueuedConnection);
         return painted_.wait_for(lock, std::chrono::seconds(10), [&] { return paints_ > before; });
     }
 
@@ -425,16 +427,17 @@ TEST_F(MainWindowFind, WhileAServerDripsTheWindowRepaintsAndHoldsInputUntilTheCo
     primary.serve("/ip/", {.body = "198.51.100.1"});
     primary.serve("/ip/HostName.php", {.body = "primario.example\n", .dripEvery = std::chrono::seconds(1)});
     Journal journal;
-    auto watcher = std::make_shared<DrippingDownloadWatcher>(
-        window, journal,
-        platform::NetworkLimits{.connect = std::chrono::seconds(2),
-                                .download = std::chrono::seconds(60),
-                                .command = std::chrono::seconds(5),
-                                .maxReplyBytes = 4096});
+    auto watcher =
+        std::make_shared<DrippingDownloadWatcher>(window, journal,
+                                                  platform::NetworkLimits{.connect = std::chrono::seconds(2),
+                                                                          .download = std::chrono::seconds(60),
+                                                                          .command = std::chrono::seconds(5),
+                                                                          .maxReplyBytes = 4096});
     installFindCommand(window, watcher, ipServiceEndpoints(primary.address(), primary.address(), mirror.address()),
                        scratch.path());
     const KeyNoter keys(*window.txtIp(), journal);
-    QObject::connect(window.findChild<QPushButton*>("cmdCalcular"), &QPushButton::clicked, [&] { journal.note("click Calcular"); });
+    QObject::connect(window.findChild<QPushButton*>("cmdCalcular"), &QPushButton::clicked,
+                     [&] { journal.note("click Calcular"); });
     ASSERT_EQ(QApplication::focusWidget(), window.txtIp());
 
     window.cmdBuscar_Click();
@@ -448,7 +451,8 @@ TEST_F(MainWindowFind, WhileAServerDripsTheWindowRepaintsAndHoldsInputUntilTheCo
     EXPECT_EQ(journal.entries(), expected);
     EXPECT_EQ(boxes.shown, std::vector<Shown>{kOfflineBox}) << "the command's limit cut the dripping download";
     EXPECT_EQ(text(window.txtIp()), "198.51.100.15") << "the key came after the address";
-    EXPECT_EQ(text(window.findChild<QLineEdit*>("txtDec")), "3325256719") << "the click calculated the address with the key";
+    EXPECT_EQ(text(window.findChild<QLineEdit*>("txtDec")), "3325256719")
+        << "the click calculated the address with the key";
     EXPECT_EQ(mirror.connections(), 0);
     EXPECT_TRUE(pointerIsDefault());
     EXPECT_TRUE(scratch.isEmpty());
