@@ -61,16 +61,13 @@ std::vector<XmInstrument> bandInstruments() {
         return std::sin(kTwoPi * index * (0.02 - 0.015 * t)) * (1 - t);
     })));
     // Snare and hi-hat: decaying noise, unlooped.
-    instruments.push_back(instrument(makeSample(XmSampleEncoding::bits16, 6000, 0, 0, 0, [&](int, double t) {
-        return noise.unit() * (1 - t) * (1 - t);
-    })));
-    instruments.push_back(instrument(makeSample(XmSampleEncoding::bits8, 1500, 0, 0, 0, [&](int, double t) {
-        return noise.unit() * (1 - t);
-    })));
+    instruments.push_back(instrument(makeSample(XmSampleEncoding::bits16, 6000, 0, 0, 0,
+                                                [&](int, double t) { return noise.unit() * (1 - t) * (1 - t); })));
+    instruments.push_back(instrument(
+        makeSample(XmSampleEncoding::bits8, 1500, 0, 0, 0, [&](int, double t) { return noise.unit() * (1 - t); })));
     // Bass: a looped saw.
-    instruments.push_back(instrument(makeSample(XmSampleEncoding::bits16, 2048, 1, 1024, 1024, [](int index, double) {
-        return (index % 128) / 64.0 - 1;
-    })));
+    instruments.push_back(instrument(makeSample(XmSampleEncoding::bits16, 2048, 1, 1024, 1024,
+                                                [](int index, double) { return (index % 128) / 64.0 - 1; })));
     // Pad: a long ping-pong loop of two detuned sines, with a volume envelope and fadeout.
     XmInstrument pad = instrument(makeSample(XmSampleEncoding::bits16, 20000, 2, 4000, 16000, [](int index, double) {
         return 0.5 * std::sin(kTwoPi * index / 100.0) + 0.4 * std::sin(kTwoPi * index / 100.7);
@@ -81,9 +78,8 @@ std::vector<XmInstrument> bandInstruments() {
     pad.fadeout = 400;
     instruments.push_back(pad);
     // Lead: a square with a forward loop over most of it, auto-vibrato.
-    XmInstrument lead = instrument(makeSample(XmSampleEncoding::bits8, 8000, 1, 2000, 6000, [](int index, double) {
-        return (index / 40) % 2 ? 0.6 : -0.6;
-    }));
+    XmInstrument lead = instrument(makeSample(XmSampleEncoding::bits8, 8000, 1, 2000, 6000,
+                                              [](int index, double) { return (index / 40) % 2 ? 0.6 : -0.6; }));
     lead.vibratoDepth = 4;
     lead.vibratoRate = 16;
     lead.vibratoSweep = 8;
@@ -100,28 +96,21 @@ std::vector<XmInstrument> chipInstruments() {
             makeSample(encoding, length, loopType, 0, static_cast<std::uint32_t>(length), value));
     };
     std::vector<XmInstrument> instruments;
-    instruments.push_back(looped(XmSampleEncoding::bits8, 32, 1, [](int index, double) {
-        return index < 16 ? 0.9 : -0.9;
-    }));
+    instruments.push_back(
+        looped(XmSampleEncoding::bits8, 32, 1, [](int index, double) { return index < 16 ? 0.9 : -0.9; }));
     instruments.push_back(miravel::testing::singleSampleInstrument(
         makeSample(XmSampleEncoding::bits8, 2000, 0, 0, 0, [&](int, double t) { return noise.unit() * (1 - t); })));
-    instruments.push_back(looped(XmSampleEncoding::bits8, 16, 2, [](int index, double) {
-        return index / 8.0 - 1;
-    }));
-    instruments.push_back(looped(XmSampleEncoding::bits16, 128, 1, [](int index, double) {
-        return index / 64.0 - 1;
-    }));
-    XmInstrument pad = looped(XmSampleEncoding::bits16, 64, 2, [](int index, double) {
-        return std::sin(6.283185307179586 * index / 64);
-    });
+    instruments.push_back(looped(XmSampleEncoding::bits8, 16, 2, [](int index, double) { return index / 8.0 - 1; }));
+    instruments.push_back(looped(XmSampleEncoding::bits16, 128, 1, [](int index, double) { return index / 64.0 - 1; }));
+    XmInstrument pad = looped(XmSampleEncoding::bits16, 64, 2,
+                              [](int index, double) { return std::sin(6.283185307179586 * index / 64); });
     pad.volumeEnvelope.points = {{0, 0}, {8, 64}, {24, 40}, {80, 0}};
     pad.volumeEnvelope.type = 1 | 2;
     pad.volumeEnvelope.sustain = 2;
     pad.fadeout = 400;
     instruments.push_back(pad);
-    instruments.push_back(looped(XmSampleEncoding::bits8, 32, 1, [](int index, double) {
-        return index < 8 ? 0.7 : -0.7;
-    }));
+    instruments.push_back(
+        looped(XmSampleEncoding::bits8, 32, 1, [](int index, double) { return index < 8 ? 0.7 : -0.7; }));
     return instruments;
 }
 

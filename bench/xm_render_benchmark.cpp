@@ -66,10 +66,7 @@ void renderEffectSong(benchmark::State& state) {
 }  // namespace
 
 // Arguments: channels, and the code path (0 portable, 1 AVX2).
-BENCHMARK(renderSong)
-    ->ArgsProduct({{4, 8, 32}, {0, 1}})
-    ->ArgNames({"channels", "avx2"})
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(renderSong)->ArgsProduct({{4, 8, 32}, {0, 1}})->ArgNames({"channels", "avx2"})->Unit(benchmark::kMicrosecond);
 BENCHMARK(renderEffectSong)
     ->ArgsProduct({{4, 8, 32}, {0, 1}})
     ->ArgNames({"channels", "avx2"})

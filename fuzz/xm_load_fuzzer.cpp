@@ -43,8 +43,8 @@ void play(miravel::music::BlockProducer& producer, const std::uint8_t* data, std
 miravel::testing::XmInstrument effectInstrument() {
     std::vector<int> values(600);
     for (std::size_t index = 0; index < values.size(); ++index) values[index] = static_cast<int>(index * 7 % 200) - 100;
-    miravel::testing::XmInstrument instrument = miravel::testing::singleSampleInstrument(
-        miravel::testing::sample8(values, 2, 100, 300));
+    miravel::testing::XmInstrument instrument =
+        miravel::testing::singleSampleInstrument(miravel::testing::sample8(values, 2, 100, 300));
     instrument.samples.push_back(miravel::testing::sample8({1, 2, 3}, 0));
     for (std::size_t note = 48; note < instrument.keyMap.size(); ++note) instrument.keyMap[note] = 1;
     instrument.volumeEnvelope.points = {{0, 0}, {3, 64}, {9, 20}, {12, 40}};
@@ -77,8 +77,8 @@ XmModule effectSong(const std::uint8_t* data, std::size_t size) {
     for (std::size_t cell = 0; cell < first.cells.size(); ++cell) {
         const std::size_t at = 4 + 5 * cell;
         // Notes above 127 would read as a mask byte in an unpacked cell.
-        first.cells[cell] = XmCell{static_cast<std::uint8_t>(byte(at) & 0x7F), byte(at + 1), byte(at + 2),
-                                   byte(at + 3), byte(at + 4)};
+        first.cells[cell] =
+            XmCell{static_cast<std::uint8_t>(byte(at) & 0x7F), byte(at + 1), byte(at + 2), byte(at + 3), byte(at + 4)};
     }
     miravel::testing::XmPattern second = miravel::testing::emptyPattern(4, module.channels);
     std::copy_n(first.cells.begin(), std::min(first.cells.size(), second.cells.size()), second.cells.begin());

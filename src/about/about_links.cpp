@@ -8,8 +8,9 @@ std::string mailLink(std::string_view programFileBaseName) {
     link += "?Subject=Acerca del software ";
     link += programFileBaseName;
     link += "&";
-    link += "body=Estimado Dorvane, le envío este Email para felicitarlo por tan grandioso software, y además para "
-            "expresarle el siguiente comentario: ";
+    link +=
+        "body=Estimado Dorvane, le envío este Email para felicitarlo por tan grandioso software, y además para "
+        "expresarle el siguiente comentario: ";
     return link;
 }
 

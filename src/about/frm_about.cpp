@@ -88,6 +88,7 @@ const char* const kDesignerLine = "Diseño y programación: Dorvane";
 
 // The window as designed, back to front; the shapes are painted on the
 // window itself, every other row is a control of that name.
+// clang-format off
 constexpr platform::ControlDesign<Kind> kControls[] = {
     {.name = "Shape6", .kind = Kind::Shape, .box = {1125, 60, 6705, 5295}, .back = kRimYellow},
     {.name = "Shape1", .kind = Kind::Shape, .box = {1170, 120, 6615, 5175}, .back = kPanelBlue},
@@ -130,6 +131,7 @@ constexpr platform::ControlDesign<Kind> kControls[] = {
     {.name = "Anto(4)", .kind = Kind::TorchBox, .box = {4560, 6720, 855, 615}, .picture = "torch-4.gif"},
     {.name = "Anto(5)", .kind = Kind::TorchBox, .box = {5520, 6720, 855, 615}, .picture = "torch-5.gif"},
 };
+// clang-format on
 
 // A press on these moves the window, as one on the panels does.
 constexpr std::string_view kDragHandles[] = {"AntoIz", "AntoDe", "fraAbout", "lblAutor", "lblTitle", "picIcon"};
@@ -164,8 +166,7 @@ protected:
 QWidget* makeControl(const platform::ControlDesign<Kind>& row, QWidget* parent) {
     switch (row.kind) {
     case Kind::Shape:
-    case Kind::Grille:
-        return nullptr;
+    case Kind::Grille: return nullptr;
     case Kind::Label: {
         auto* label = new QLabel(parent);
         label->setAlignment(row.alignment);
@@ -189,8 +190,7 @@ QWidget* makeControl(const platform::ControlDesign<Kind>& row, QWidget* parent) 
         frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         return frame;
     }
-    case Kind::LinkImage:
-        return new LinkImage(aboutPicture(row.picture), parent);
+    case Kind::LinkImage: return new LinkImage(aboutPicture(row.picture), parent);
     case Kind::TextBox:
     case Kind::ScrollingTextBox: {
         auto* box = new TextBox(parent);
@@ -213,9 +213,7 @@ std::int16_t asSoundDeviceCount(int count) {
     return static_cast<std::int16_t>(std::clamp<int>(count, 0, std::numeric_limits<std::int16_t>::max()));
 }
 
-NumberSeparators userSeparators() {
-    return {platform::userDecimalSeparator(), platform::userThousandsSeparator()};
-}
+NumberSeparators userSeparators() { return {platform::userDecimalSeparator(), platform::userThousandsSeparator()}; }
 
 std::string programFileBaseName() {
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toStdString();
@@ -228,8 +226,7 @@ void showAboutWindow(QWidget* owner) {
     about.exec();
 }
 
-frmAbout::frmAbout(QWidget* owner)
-    : QDialog(owner, Qt::Tool | Qt::FramelessWindowHint), owner_(owner) {
+frmAbout::frmAbout(QWidget* owner) : QDialog(owner, Qt::Tool | Qt::FramelessWindowHint), owner_(owner) {
     buildControls();
     Form_Load();
 }
@@ -279,8 +276,8 @@ void frmAbout::buildControls() {
         button->setIconSize(QSize(side, side));
     }
     cmdOK_->setDefault(true);
-    txtDatoVari_->setText(QString::fromUtf8(kMemoryPanelDesignText.data(),
-                                            static_cast<qsizetype>(kMemoryPanelDesignText.size())));
+    txtDatoVari_->setText(
+        QString::fromUtf8(kMemoryPanelDesignText.data(), static_cast<qsizetype>(kMemoryPanelDesignText.size())));
 
     for (const std::string_view name : kDragHandles) findChild<QWidget*>(text(name))->installEventFilter(this);
 

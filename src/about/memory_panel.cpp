@@ -14,12 +14,14 @@ struct SizeUnit {
 };
 
 constexpr std::uint64_t kKiB = 1024;
+// clang-format off
 constexpr std::array<SizeUnit, 4> kSizeUnits{{
     {kKiB * kKiB, kKiB, 1, " KB"},
     {kKiB * kKiB * kKiB, kKiB * kKiB, 2, " MB"},
     {kKiB * kKiB * kKiB * kKiB, kKiB * kKiB * kKiB, 2, " GB"},
     {std::numeric_limits<std::uint64_t>::max(), kKiB * kKiB * kKiB * kKiB, 2, " TB"},
 }};
+// clang-format on
 
 constexpr std::uint64_t kMillisecondsPerHundredthMinute = 600;
 

@@ -32,6 +32,7 @@ constexpr auto kSystemNames = std::to_array<VersionName>({
     {"10.0", "Windows 10"},
 });
 
+// clang-format off
 constexpr auto kDirectXNames = std::to_array<VersionName>({
     {"4.02.0095", "1.0"},
     {"4.03.00.1096", "2.0"},
@@ -68,6 +69,7 @@ constexpr auto kDirectXNames = std::to_array<VersionName>({
     {"6.03.9600.16384", "11.2"},
     {"10.00.10240.16384", "12.0"},
 });
+// clang-format on
 
 struct ByteWord {
     std::uint8_t value;
@@ -153,9 +155,7 @@ constexpr std::array<ReportLine, kSystemReportLines> kReportLines{{
     {"Tarjeta de Sonido   : ",
      [](const ReportInput& in) { return std::string(in.facts.soundDevices > 0 ? "Si" : "No"); }},
     {"Resolución          :",
-     [](const ReportInput& in) {
-         return signedForm(in.facts.screenWidth) + " X" + signedForm(in.facts.screenHeight);
-     }},
+     [](const ReportInput& in) { return signedForm(in.facts.screenWidth) + " X" + signedForm(in.facts.screenHeight); }},
     {"Colores en pantalla : ",
      [](const ReportInput& in) {
          return colourCount(in.facts.bitsPerPixel, in.facts.colourPlanes, in.separators.thousands);

@@ -54,6 +54,7 @@ constexpr Qt::Alignment kCentreTop = Qt::AlignHCenter | Qt::AlignTop;
 
 // The controls in tab order; a control inside a frame is placed relative to
 // the frame's top left corner.
+// clang-format off
 constexpr platform::ControlDesign<Kind> kControls[] = {
     {.name = "txtIp", .kind = Kind::AddressField, .inside = "FraPrinc", .box = {720, 240, 2535, 375},
      .font = kFieldFont, .back = kFieldBackground, .tooltip = "Escriba IP"},
@@ -85,6 +86,7 @@ constexpr platform::ControlDesign<Kind> kControls[] = {
     {.name = "lblHost", .kind = Kind::Label, .inside = "FraPrinc", .box = {120, 720, 855, 255},
      .font = kCaptionFont, .caption = "HOST"},
 };
+// clang-format on
 
 QString text(std::string_view value) { return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())); }
 
@@ -243,7 +245,8 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         // A control regains the focus it had when the window is reactivated or
         // a context menu closes: that is no GotFocus, and keeps the selection.
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        const bool returning = reason == Qt::PopupFocusReason || (reason == Qt::ActiveWindowFocusReason && activatedOnce_);
+        const bool returning =
+            reason == Qt::PopupFocusReason || (reason == Qt::ActiveWindowFocusReason && activatedOnce_);
         activatedOnce_ = true;
         if (returning) return false;
         if (watched == txtIp_) txtIp_GotFocus();

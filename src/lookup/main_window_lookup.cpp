@@ -69,7 +69,8 @@ void installFindCommand(calculator::frmMain& window, std::shared_ptr<platform::N
         ServiceEndpoints endpoints;
         PageFetch pages;
     };
-    auto lookup = std::make_shared<Lookup>(window, std::move(network), std::move(endpoints), std::move(temporaryFolder));
+    auto lookup =
+        std::make_shared<Lookup>(window, std::move(network), std::move(endpoints), std::move(temporaryFolder));
     window.setFindCommand([lookup] {
         // Kept alive to the end even if the window, which holds this command,
         // is closed and destroyed meanwhile.

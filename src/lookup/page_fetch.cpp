@@ -19,20 +19,20 @@ struct ReadError {
 
 std::string describe(int number) {
     switch (number) {
-        case ENOENT: return "No se encontró el archivo";
-        case EACCES: return "Permiso denegado";
-        case EISDIR: return "El nombre es una carpeta";
-        case EIO: return "Error de entrada/salida";
-        case ENOMEM: return "Memoria insuficiente";
-        case EROFS: return "Sistema de archivos de solo lectura";
-        case ENOSPC: return "No queda espacio en el disco";
-        case EDQUOT: return "Cuota de disco superada";
-        case EFBIG: return "Archivo demasiado grande";
-        case ENOTDIR: return "Una parte de la ruta no es una carpeta";
-        case ENAMETOOLONG: return "Nombre de archivo demasiado largo";
-        case EMFILE:
-        case ENFILE: return "Demasiados archivos abiertos";
-        default: return std::generic_category().message(number);
+    case ENOENT: return "No se encontró el archivo";
+    case EACCES: return "Permiso denegado";
+    case EISDIR: return "El nombre es una carpeta";
+    case EIO: return "Error de entrada/salida";
+    case ENOMEM: return "Memoria insuficiente";
+    case EROFS: return "Sistema de archivos de solo lectura";
+    case ENOSPC: return "No queda espacio en el disco";
+    case EDQUOT: return "Cuota de disco superada";
+    case EFBIG: return "Archivo demasiado grande";
+    case ENOTDIR: return "Una parte de la ruta no es una carpeta";
+    case ENAMETOOLONG: return "Nombre de archivo demasiado largo";
+    case EMFILE:
+    case ENFILE: return "Demasiados archivos abiertos";
+    default: return std::generic_category().message(number);
     }
 }
 

@@ -20,8 +20,7 @@ DisplayFacts displayFacts() {
     // A mouse or touchpad; the core pointer that every screen has counts too.
     int buttons = 0;
     for (const QInputDevice* device : QInputDevice::devices()) {
-        if (device->type() != QInputDevice::DeviceType::Mouse &&
-            device->type() != QInputDevice::DeviceType::TouchPad) {
+        if (device->type() != QInputDevice::DeviceType::Mouse && device->type() != QInputDevice::DeviceType::TouchPad) {
             continue;
         }
         if (const auto* pointer = qobject_cast<const QPointingDevice*>(device)) {

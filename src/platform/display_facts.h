@@ -4,7 +4,7 @@
 namespace miravel::platform {
 
 struct DisplayFacts {
-    int screenWidth = 0;   // device pixels
+    int screenWidth = 0;  // device pixels
     int screenHeight = 0;
     int bitsPerPixel = 0;
     int colourPlanes = 1;

@@ -11,7 +11,8 @@ void sendBackspaceKeystroke() {
     if (!target) return;
     const QString backspace(QChar(0x08));
     QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier, backspace));
-    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Backspace, Qt::NoModifier, backspace));
+    QCoreApplication::postEvent(target,
+                                new QKeyEvent(QEvent::KeyRelease, Qt::Key_Backspace, Qt::NoModifier, backspace));
 }
 
 }  // namespace miravel::platform

@@ -76,9 +76,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path under(const fs::path& root, std::string_view absolute) {
-    return root / fs::path(absolute).relative_path();
-}
+fs::path under(const fs::path& root, std::string_view absolute) { return root / fs::path(absolute).relative_path(); }
 
 std::string trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(" \t\r\n");
@@ -203,7 +201,9 @@ constexpr auto kEnvironmentSources = std::to_array<EnvironmentSource>({
     {"PROCESSOR_LEVEL", [](const FallbackContext& in) { return field(in.cpu, "cpu family"); }},
     {"PROCESSOR_REVISION", [](const FallbackContext& in) { return processorRevision(in.cpu); }},
     {"NUMBER_OF_PROCESSORS",
-     [](const FallbackContext& in) { return in.host.processors > 0 ? std::to_string(in.host.processors) : std::string(); }},
+     [](const FallbackContext& in) {
+         return in.host.processors > 0 ? std::to_string(in.host.processors) : std::string();
+     }},
     {"UserProfile", [](const FallbackContext& in) { return in.host.homeFolder; }},
     {"Temp", [](const FallbackContext& in) { return in.host.tempFolder; }},
     {"Tmp", [](const FallbackContext& in) { return in.host.tempFolder; }},
@@ -227,9 +227,8 @@ std::string unescapeMountField(std::string_view text) {
 
 const std::set<std::string, std::less<>> kRamFilesystems = {"tmpfs", "ramfs"};
 const std::set<std::string, std::less<>> kNetworkFilesystems = {
-    "nfs",  "nfs4",      "cifs",       "smb3",        "smbfs",     "ncpfs",      "afs",
-    "ceph", "glusterfs", "9p",         "davfs",       "fuse.sshfs", "fuse.rclone", "fuse.davfs2",
-    "fuse.glusterfs"};
+    "nfs",       "nfs4", "cifs",  "smb3",       "smbfs",       "ncpfs",       "afs",           "ceph",
+    "glusterfs", "9p",   "davfs", "fuse.sshfs", "fuse.rclone", "fuse.davfs2", "fuse.glusterfs"};
 const std::set<std::string, std::less<>> kOpticalFilesystems = {"iso9660", "udf"};
 // Storage without a device node of its own.
 const std::set<std::string, std::less<>> kDevicelessDiskFilesystems = {"overlay", "zfs"};

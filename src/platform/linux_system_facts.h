@@ -22,7 +22,7 @@ struct HostIdentity {
     std::string loginName;      // the effective user's account name
     std::string homeFolder;
     std::string tempFolder;
-    int processors = 0;         // processors online
+    int processors = 0;  // processors online
 };
 
 HostIdentity currentHostIdentity();

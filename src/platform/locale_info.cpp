@@ -9,12 +9,9 @@ std::string localeInfo(std::int32_t type) {
     // The C locale names no country and no language of its own.
     if (locale.language() == QLocale::C) return {};
     switch (type) {
-    case kLocaleNativeCountryName:
-        return locale.nativeTerritoryName().toStdString();
-    case kLocaleNativeLanguageName:
-        return locale.nativeLanguageName().toStdString();
-    default:
-        return {};
+    case kLocaleNativeCountryName: return locale.nativeTerritoryName().toStdString();
+    case kLocaleNativeLanguageName: return locale.nativeLanguageName().toStdString();
+    default: return {};
     }
 }
 

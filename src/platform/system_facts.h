@@ -45,8 +45,8 @@ inline constexpr std::uint8_t kNoSystemBattery = 128;
 
 struct SystemFacts {
     Environment environment;
-    std::string countryName;   // the country's name in its own language
-    std::string languageName;  // the language's name in itself
+    std::string countryName;      // the country's name in its own language
+    std::string languageName;     // the language's name in itself
     std::string systemDriveRoot;  // the root of the system drive, as a drive root
     std::vector<Drive> drives;    // in the order the report lists them
     int mouseButtons = 0;

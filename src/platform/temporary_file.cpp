@@ -29,9 +29,7 @@ std::filesystem::path TemporaryFile::userFolder() {
     return error ? std::filesystem::path("/tmp") : folder;
 }
 
-TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept : path_(std::move(other.path_)) {
-    other.path_.clear();
-}
+TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
 
 TemporaryFile::~TemporaryFile() { remove(); }
 

@@ -51,11 +51,8 @@ protected:
             case QEvent::UpdateRequest:
             case QEvent::Resize:
             case QEvent::Show:
-            case QEvent::LayoutRequest:
-                scheduleRebuild();
-                break;
-            default:
-                break;
+            case QEvent::LayoutRequest: scheduleRebuild(); break;
+            default: break;
             }
         }
         return false;
@@ -66,7 +63,8 @@ private:
     void scheduleRebuild() {
         if (rebuildPending_) return;
         rebuildPending_ = true;
-        QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { rebuild(); }, Qt::QueuedConnection);
     }
 
     QWidget* window_;

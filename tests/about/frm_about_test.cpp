@@ -258,17 +258,17 @@ TEST_F(AboutWindow, AcercaOpensItModallyOverTheMainWindowAndEveryOpeningStartsAf
     main.lblAcerca_Click();
     EXPECT_EQ(openings, 2);
     EXPECT_TRUE(main.findChildren<frmAbout*>().isEmpty()) << "unloaded at every closing";
-    EXPECT_EQ(music.calls, (std::vector<std::string>{"deviceCount", "MusicPlay(101, 0, 0)", "MusicPause",
-                                                     "MusicPlay(0, 0, 0)", "deviceCount", "MusicPlay(101, 0, 0)",
-                                                     "MusicPlay(0, 0, 0)"}));
+    EXPECT_EQ(music.calls,
+              (std::vector<std::string>{"deviceCount", "MusicPlay(101, 0, 0)", "MusicPause", "MusicPlay(0, 0, 0)",
+                                        "deviceCount", "MusicPlay(101, 0, 0)", "MusicPlay(0, 0, 0)"}));
 }
 
 TEST_F(AboutWindow, CopyPutsThePanelALineBreakAndTheReportOnTheClipboard) {
     MusicRecorder music(0);
     openModally(&owner, [](frmAbout& about) {
         child<SymbolButton>(about, "cmdCopy")->click();
-        const std::string expected = std::string(kMemoryPanelDesignText) + "\r\n" +
-                                     child<TextBox>(about, "txtDatos")->text().toStdString();
+        const std::string expected =
+            std::string(kMemoryPanelDesignText) + "\r\n" + child<TextBox>(about, "txtDatos")->text().toStdString();
         EXPECT_EQ(platform::clipboardText(), expected);
         EXPECT_TRUE(platform::clipboardText().starts_with(
             "Memoria Fis. Total  :\r\nPorc. Memoria Libre :\r\nMemoria Fis. Disp.  :\r\nTiempo PC Encendida :\r\n"

@@ -52,8 +52,8 @@ TEST(CombineHalves, NegativeHalvesReadAsUnsigned) {
 }
 
 TEST(FreeShare, TiesGoToTheEvenPercentAndZeroTotalShowsNone) {
-    EXPECT_EQ(freeShareText(89, 200), "44% ");   // 44.5
-    EXPECT_EQ(freeShareText(91, 200), "46% ");   // 45.5
+    EXPECT_EQ(freeShareText(89, 200), "44% ");  // 44.5
+    EXPECT_EQ(freeShareText(91, 200), "46% ");  // 45.5
     EXPECT_EQ(freeShareText(1, 3), "33% ");
     EXPECT_EQ(freeShareText(2, 3), "67% ");
     EXPECT_EQ(freeShareText(0, 1000), "0% ");
@@ -81,8 +81,8 @@ TEST(Minutes, EdgesWithPointAndCommaSeparators) {
         {400ull * 86'400'000 + 30'000, "576,000.50", "576.000,50"},
         {59'999'999, "1,000.00", "1.000,00"},  // 999.99998 rounds up into a new group
         {3'000, ".05", ",05"},
-        {300, ".00", ",00"},   // 0.005 minutes: a tie, to the even hundredth
-        {900, ".02", ",02"},   // 0.015 minutes: a tie, to the even hundredth
+        {300, ".00", ",00"},  // 0.005 minutes: a tie, to the even hundredth
+        {900, ".02", ",02"},  // 0.015 minutes: a tie, to the even hundredth
     };
     for (const Row& row : rows) {
         EXPECT_EQ(minutesText(row.ms, kPoint), row.withPoint) << row.ms;

@@ -53,7 +53,7 @@ SystemFacts windowsComputer() {
     facts.countryName = "España";
     facts.languageName = "español";
     facts.systemDriveRoot = "C:\\";
-    facts.drives = {{"A:\\", DriveType::Removable}, {"C:\\", DriveType::Fixed}, {"D:\\", DriveType::Fixed},
+    facts.drives = {{"A:\\", DriveType::Removable}, {"C:\\", DriveType::Fixed},   {"D:\\", DriveType::Fixed},
                     {"E:\\", DriveType::CdRom},     {"R:\\", DriveType::RamDisk}, {"Z:\\", DriveType::Remote}};
     facts.mouseButtons = 3;
     facts.soundDevices = 1;
@@ -155,9 +155,9 @@ TEST(SystemReport, LinuxComputerUsesMountPointsAndItsOwnSystemName) {
     SystemFacts facts;
     facts.environment = {{"PATH", "/usr/bin:/bin"}, {"TEMP", "/tmp"}};
     facts.systemDriveRoot = "/";
-    facts.drives = {{"/", DriveType::Fixed},         {"/home", DriveType::Fixed},
-                    {"/media/usb stick", DriveType::Removable}, {"/run", DriveType::RamDisk},
-                    {"/mnt/nas", DriveType::Remote}, {"/media/cdrom", DriveType::CdRom}};
+    facts.drives = {
+        {"/", DriveType::Fixed},      {"/home", DriveType::Fixed},     {"/media/usb stick", DriveType::Removable},
+        {"/run", DriveType::RamDisk}, {"/mnt/nas", DriveType::Remote}, {"/media/cdrom", DriveType::CdRom}};
     facts.systemName = "Debian GNU/Linux 12 (bookworm)";
     facts.versionWord = versionWord(6, 1, 76);  // 6.1 would name "Windows 7" from the version table
     facts.boards = {{"", "B450M"}};
@@ -232,41 +232,76 @@ TEST(WordPackers, SplitAsTheVersionWordIsRead) {
 
 TEST(SystemNames, EveryRowOfTheVersionTable) {
     const std::pair<const char*, const char*> rows[] = {
-        {"4.0", "Windows 95 o Windows NT 4.0"}, {"4.10", "Windows 98"},   {"4.90", "Windows Me"},
-        {"3.51", "Windows NT 3.51"},             {"5.0", "Windows 2000"},  {"5.1", "Windows XP"},
-        {"5.2", "Windows 2003"},                 {"6.0", "Windows Vista"}, {"6.1", "Windows 7"},
-        {"6.2", "Windows 8"},                    {"6.3", "Windows 8.1"},   {"10.0", "Windows 10"},
-        {"4.1", ""},                             {"6.18", ""},             {"", ""},
+        {"4.0", "Windows 95 o Windows NT 4.0"},
+        {"4.10", "Windows 98"},
+        {"4.90", "Windows Me"},
+        {"3.51", "Windows NT 3.51"},
+        {"5.0", "Windows 2000"},
+        {"5.1", "Windows XP"},
+        {"5.2", "Windows 2003"},
+        {"6.0", "Windows Vista"},
+        {"6.1", "Windows 7"},
+        {"6.2", "Windows 8"},
+        {"6.3", "Windows 8.1"},
+        {"10.0", "Windows 10"},
+        {"4.1", ""},
+        {"6.18", ""},
+        {"", ""},
     };
     for (const auto& [text, name] : rows) EXPECT_EQ(systemNameForVersion(text), name) << text;
 }
 
 TEST(DirectXNames, EveryRowOfTheTableAndNearMisses) {
     const std::pair<const char*, const char*> rows[] = {
-        {"4.02.0095", "1.0"},          {"4.03.00.1096", "2.0"},       {"4.04.0068", "3.0"},
-        {"4.04.0069", "3.0"},          {"4.05.00.0155", "5.0"},       {"4.05.01.1600", "5.2"},
-        {"4.05.01.1721", "5.2"},       {"4.05.01.1998", "5.2"},       {"4.06.00.0318", "6.0"},
-        {"4.06.02.0436", "6.1"},       {"4.06.03.0518", "6.1a"},      {"4.07.00.0700", "7.0"},
-        {"4.07.00.0716", "7.0a"},      {"4.07.01.3000", "7.1"},       {"4.08.00.0400", "8.0"},
-        {"4.08.01.0881", "8.1"},       {"4.08.01.0810", "8.1"},       {"4.08.01.0901", "8.1"},
-        {"4.08.02.0134", "8.2"},       {"4.09.0000.0900", "9.0"},     {"4.09.0000.0901", "9.0a"},
-        {"4.09.0000.0902", "9.0b"},    {"4.09.00.0903", "9.0c"},      {"4.09.00.0904", "9.0c"},
-        {"6.00.6000.16386", "10"},     {"6.00.6001.18000", "10.1"},   {"6.00.6002.18005", "10.1"},
-        {"6.01.7000.7000", "11"},      {"6.01.7600.16385", "11"},     {"6.00.6002.18107", "11"},
-        {"6.01.7601.17514", "11"},     {"6.02.9200.16384", "11.1"},   {"6.03.9600.16384", "11.2"},
-        {"10.00.10240.16384", "12.0"}, {"4.09.00.09040", ""},         {"4.09.00.090", ""},
-        {"", ""},                      {" 4.09.00.0904", ""},
+        {"4.02.0095", "1.0"},
+        {"4.03.00.1096", "2.0"},
+        {"4.04.0068", "3.0"},
+        {"4.04.0069", "3.0"},
+        {"4.05.00.0155", "5.0"},
+        {"4.05.01.1600", "5.2"},
+        {"4.05.01.1721", "5.2"},
+        {"4.05.01.1998", "5.2"},
+        {"4.06.00.0318", "6.0"},
+        {"4.06.02.0436", "6.1"},
+        {"4.06.03.0518", "6.1a"},
+        {"4.07.00.0700", "7.0"},
+        {"4.07.00.0716", "7.0a"},
+        {"4.07.01.3000", "7.1"},
+        {"4.08.00.0400", "8.0"},
+        {"4.08.01.0881", "8.1"},
+        {"4.08.01.0810", "8.1"},
+        {"4.08.01.0901", "8.1"},
+        {"4.08.02.0134", "8.2"},
+        {"4.09.0000.0900", "9.0"},
+        {"4.09.0000.0901", "9.0a"},
+        {"4.09.0000.0902", "9.0b"},
+        {"4.09.00.0903", "9.0c"},
+        {"4.09.00.0904", "9.0c"},
+        {"6.00.6000.16386", "10"},
+        {"6.00.6001.18000", "10.1"},
+        {"6.00.6002.18005", "10.1"},
+        {"6.01.7000.7000", "11"},
+        {"6.01.7600.16385", "11"},
+        {"6.00.6002.18107", "11"},
+        {"6.01.7601.17514", "11"},
+        {"6.02.9200.16384", "11.1"},
+        {"6.03.9600.16384", "11.2"},
+        {"10.00.10240.16384", "12.0"},
+        {"4.09.00.09040", ""},
+        {"4.09.00.090", ""},
+        {"", ""},
+        {" 4.09.00.0904", ""},
     };
     for (const auto& [text, name] : rows) EXPECT_EQ(GetDirectXVersion(text), name) << text;
 }
 
 TEST(PowerWords, AcLineAndBatteryFlagAsWholeValues) {
-    const std::pair<int, const char*> acRows[] = {{0, "Desconectado"}, {1, "Conectado"}, {255, "Desconocido"},
-                                                  {2, ""},             {128, ""}};
+    const std::pair<int, const char*> acRows[] = {
+        {0, "Desconectado"}, {1, "Conectado"}, {255, "Desconocido"}, {2, ""}, {128, ""}};
     for (const auto& [value, word] : acRows) EXPECT_EQ(acLineWord(static_cast<std::uint8_t>(value)), word) << value;
     const std::pair<int, const char*> batteryRows[] = {
-        {0, "Desconocido"}, {1, "Alta"},     {2, "Baja"}, {4, "Crítica"}, {8, "Cargando"},
-        {128, "No posee Batería"}, {255, "Desconocido"}, {9, ""}, {6, ""}, {3, ""},
+        {0, "Desconocido"},        {1, "Alta"},          {2, "Baja"}, {4, "Crítica"}, {8, "Cargando"},
+        {128, "No posee Batería"}, {255, "Desconocido"}, {9, ""},     {6, ""},        {3, ""},
     };
     for (const auto& [value, word] : batteryRows) {
         EXPECT_EQ(batteryWord(static_cast<std::uint8_t>(value)), word) << value;

@@ -20,7 +20,8 @@ TEST(KeyFilter, DigitsBackspaceAndUpToThreeDotsPass) {
 }
 
 TEST(KeyFilter, EverythingElseIsSwallowed) {
-    for (const int code : std::vector<int>{'a', 'Z', ' ', '-', ',', '+', 3, 22, 24, 26, kKeyEscape, 13, 9, 0xF1, 0x0663}) {
+    for (const int code :
+         std::vector<int>{'a', 'Z', ' ', '-', ',', '+', 3, 22, 24, 26, kKeyEscape, 13, 9, 0xF1, 0x0663}) {
         EXPECT_EQ(filterAddressKey(code, "1"), 0) << code;
     }
 }
@@ -31,11 +32,16 @@ TEST(ChangeCheck, ErasesAFailingPartAndLeavesNonNumbersAlone) {
         ChangeAction action;
     };
     const std::vector<Row> rows = {
-        {"", ChangeAction::Keep},           {"25", ChangeAction::Keep},
-        {"256", ChangeAction::SendBackspace}, {"1234", ChangeAction::SendBackspace},
-        {"0000", ChangeAction::SendBackspace}, {"2595", ChangeAction::SendBackspace},
-        {"1..", ChangeAction::Keep},        {"...", ChangeAction::Keep},
-        {"1.2.3.x", ChangeAction::StopSilently}, {"300.x", ChangeAction::SendBackspace},
+        {"", ChangeAction::Keep},
+        {"25", ChangeAction::Keep},
+        {"256", ChangeAction::SendBackspace},
+        {"1234", ChangeAction::SendBackspace},
+        {"0000", ChangeAction::SendBackspace},
+        {"2595", ChangeAction::SendBackspace},
+        {"1..", ChangeAction::Keep},
+        {"...", ChangeAction::Keep},
+        {"1.2.3.x", ChangeAction::StopSilently},
+        {"300.x", ChangeAction::SendBackspace},
         {"x.300", ChangeAction::StopSilently},
     };
     for (const Row& row : rows) EXPECT_EQ(changeCheck(row.text), row.action) << "\"" << row.text << "\"";

@@ -74,10 +74,10 @@ TEST(PartCheck, BoundsOfValueSignAndLength) {
         std::variant<bool, TrappedError> check;
     };
     const std::vector<Row> rows = {
-        {"0", true},    {"255", true},  {"256", false}, {"000", true},   {"0000", false}, {"007", true},
-        {"-1", false},  {"-0", true},   {"+5", true},   {" 5", true},    {"  5 ", false}, {"x", kTypeError},
-        {"1a", kTypeError}, {"999x", kTypeError}, {"1e2", kTypeError}, {"0x1", kTypeError}, {"", kTypeError},
-        {"ñ", kTypeError},
+        {"0", true},         {"255", true},     {"256", false},     {"000", true},        {"0000", false},
+        {"007", true},       {"-1", false},     {"-0", true},       {"+5", true},         {" 5", true},
+        {"  5 ", false},     {"x", kTypeError}, {"1a", kTypeError}, {"999x", kTypeError}, {"1e2", kTypeError},
+        {"0x1", kTypeError}, {"", kTypeError},  {"ñ", kTypeError},
     };
     for (const Row& row : rows) EXPECT_EQ(partCheck(row.part), row.check) << "part \"" << row.part << "\"";
 }

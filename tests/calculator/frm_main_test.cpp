@@ -128,10 +128,9 @@ TEST_F(MainWindow, CommittedTextPassesTheKeyRulesLikeTypedKeys) {
         const char* after;
     };
     const Row rows[] = {
-        {"1", "\u00e1", "1"},       {"1", "\u00f1", "1"},         {"1", "\u00b9", "1"},
-        {"1", "'", "1"},             {"1", "5", "15"},              {"25", "6", "25"},  // 256 fails: erased
-        {"1.2.3", ".", "1.2.3."},    {"1.2.3.", ".", "1.2.3."},     {"", "12", "12"},
-        {"1", "a5\u00e9", "15"},
+        {"1", "\u00e1", "1"},     {"1", "\u00f1", "1"},      {"1", "\u00b9", "1"}, {"1", "'", "1"},
+        {"1", "5", "15"},         {"25", "6", "25"},  // 256 fails: erased
+        {"1.2.3", ".", "1.2.3."}, {"1.2.3.", ".", "1.2.3."}, {"", "12", "12"},     {"1", "a5\u00e9", "15"},
     };
     for (const Row& row : rows) {
         window.txtIp()->setText(QString::fromUtf8(row.before));
@@ -184,8 +183,8 @@ TEST_F(MainWindow, TheFieldMenusShowNoShortcutsAndPastingRunsTheChangeRules) {
 
     QApplication::clipboard()->setText(QStringLiteral("256"));
     openMenu(window.txtIp(), [&](QMenu& menu) {
-        EXPECT_EQ(captions(menu), (QStringList{"Deshacer", "Rehacer", "Cortar", "Copiar", "Pegar", "Eliminar",
-                                               "Seleccionar todo"}));
+        EXPECT_EQ(captions(menu),
+                  (QStringList{"Deshacer", "Rehacer", "Cortar", "Copiar", "Pegar", "Eliminar", "Seleccionar todo"}));
         trigger(menu, QStringLiteral("Pegar"));
     });
     settle();
@@ -344,8 +343,9 @@ TEST_F(MainWindow, TheLinkIsCentredUnderItsCaptionAndOpensTheLinkPage) {
     EXPECT_GE(link->width(), link->fontMetrics().horizontalAdvance(link->text()));
 
     QTest::mouseClick(find<QLabel>("lblLink"), Qt::LeftButton);
-    EXPECT_EQ(shell.opened, (std::vector<std::string>{
-                                "http://www.miravel.net/ip/Enlace.php?Visita=http://0x01.0x02.0x03.0x04.0x05"}));
+    EXPECT_EQ(
+        shell.opened,
+        (std::vector<std::string>{"http://www.miravel.net/ip/Enlace.php?Visita=http://0x01.0x02.0x03.0x04.0x05"}));
 }
 
 TEST_F(MainWindow, TheBackspaceGoesToWhateverHasTheFocus) {

@@ -76,12 +76,18 @@ TEST_F(FindCommandTest, WithNothingListeningOnThePrimaryBothAnswersComeFromTheMi
     EXPECT_EQ(mirror.requests("/ip/"), 1);
     EXPECT_EQ(mirror.requests("/ip/HostName.php"), 1);
     const EventLog expected{
-        "probe " + closed + "/ip/",           "probe " + mirror.address("/ip/"),
-        "busy",                               "yield",
-        "download " + mirror.address("/ip/"), "default",
-        "probe " + closed + "/ip/HostName.php", "probe " + mirror.address("/ip/HostName.php"),
-        "busy",                               "yield",
-        "download " + mirror.address("/ip/HostName.php"), "default",
+        "probe " + closed + "/ip/",
+        "probe " + mirror.address("/ip/"),
+        "busy",
+        "yield",
+        "download " + mirror.address("/ip/"),
+        "default",
+        "probe " + closed + "/ip/HostName.php",
+        "probe " + mirror.address("/ip/HostName.php"),
+        "busy",
+        "yield",
+        "download " + mirror.address("/ip/HostName.php"),
+        "default",
     };
     EXPECT_EQ(log, expected);
 }
@@ -140,8 +146,7 @@ TEST_F(FindCommandTest, TheHostNameWrittenSecondIsTheOneThatStays) {
     // When neither host-name server answers, the prompt put back by the
     // address write stays.
     primary.serve("/ip/HostName.php", {.body = "otro"});
-    findMyAddress(fields, network_, pages_,
-                  ipServiceEndpoints(primary.address(), closedBase(), closedBase()));
+    findMyAddress(fields, network_, pages_, ipServiceEndpoints(primary.address(), closedBase(), closedBase()));
     EXPECT_EQ(fields.hostName, kPrompt);
 }
 
@@ -154,22 +159,22 @@ TEST_F(FindCommandTest, RepliesAreTrimmedOfBlanksAndHtmlPagesShowSinServidor) {
     const Row rows[] = {
         {"198.51.100.1", "198.51.100.1"},
         {"   198.51.100.1  ", "198.51.100.1"},
-        {"198.51.100.1\n", "198.51.100.1"},           // the line end a service puts after its answer
+        {"198.51.100.1\n", "198.51.100.1"},  // the line end a service puts after its answer
         {"198.51.100.1\r\n  ", "198.51.100.1"},
         {"198.51.100.1 \n\n", "198.51.100.1"},
         {"\n", ""},
-        {"\t198.51.100.1", "\t198.51.100.1"},         // a tab is not a blank
-        {"\n198.51.100.1", "\n198.51.100.1"},         // nor is a line break in front
+        {"\t198.51.100.1", "\t198.51.100.1"},  // a tab is not a blank
+        {"\n198.51.100.1", "\n198.51.100.1"},  // nor is a line break in front
         {"uno\ndos\ntres\n", "uno\ndos\ntres"},
         {"     ", ""},
         {"", ""},
         {"<html><body>portal</body></html>", "Sin Servidor"},
         {"<!DOCTYPE html>\n<html></html>", "Sin Servidor"},
-        {"  <html>", "Sin Servidor"},                 // the test looks at the trimmed text
+        {"  <html>", "Sin Servidor"},  // the test looks at the trimmed text
         {"<html>", "Sin Servidor"},
-        {"<HTML><BODY>", "<HTML><BODY>"},             // letter case counts
+        {"<HTML><BODY>", "<HTML><BODY>"},  // letter case counts
         {"<!doctype html>", "<!doctype html>"},
-        {"<html", "<html"},                           // shorter than the mark
+        {"<html", "<html"},  // shorter than the mark
         {"\n<html>", "\n<html>"},
         {"<html>\r\n", "Sin Servidor"},
         {"no es una dirección", "no es una dirección"},
@@ -202,8 +207,9 @@ TEST_F(FindCommandTest, AnyBytesAreWrittenAsTextWithoutHarm) {
 }
 
 TEST_F(FindCommandTest, TheIpServiceAnswersTheCallersAddressAndHostName) {
-    ipservice::IpService service({.listenAddress = "127.0.0.1", .port = 0},
-                                 [](const std::string& address) { return address == "127.0.0.1" ? "equipo.local" : ""; });
+    ipservice::IpService service({.listenAddress = "127.0.0.1", .port = 0}, [](const std::string& address) {
+        return address == "127.0.0.1" ? "equipo.local" : "";
+    });
     const int port = service.bind();
     ASSERT_GT(port, 0);
     std::thread serving([&] { service.serve(); });
@@ -227,7 +233,7 @@ TEST_F(FindCommandTest, AnEmptyHostNameMirrorLooksUpTheNameOfTheAddressJustFound
     const Row rows[] = {
         {"127.0.0.1\n", "localhost", true},
         {"192.0.2.1", "192.0.2.1", true},  // no name: the address itself, as a host-name service answers
-        {"", kPrompt, false},               // nothing found, nothing to look up
+        {"", kPrompt, false},              // nothing found, nothing to look up
         {"<html>", kPrompt, false},
         {"no es una dirección", kPrompt, false},
         {nullptr, "antes", false},

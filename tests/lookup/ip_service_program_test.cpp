@@ -36,8 +36,8 @@ public:
         posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, output[0]);
         const std::string program = MIRAVEL_IP_SERVICE_PROGRAM;
-        char* arguments[] = {const_cast<char*>(program.c_str()), const_cast<char*>("--port"),
-                             const_cast<char*>("0"), nullptr};
+        char* arguments[] = {const_cast<char*>(program.c_str()), const_cast<char*>("--port"), const_cast<char*>("0"),
+                             nullptr};
         const bool spawned = posix_spawn(&pid_, program.c_str(), &actions, nullptr, arguments, environ) == 0;
         posix_spawn_file_actions_destroy(&actions);
         ::close(output[1]);
@@ -132,8 +132,8 @@ TEST(IpServiceProgram, ABodyOf100MBIsRefusedWithoutBeingRead) {
     ASSERT_GT(service.port(), 0);
     constexpr std::size_t kBodyBytes = 100u << 20;
     Connection connection(service.port());
-    ASSERT_TRUE(connection.send("GET /ip/ HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
-                                std::to_string(kBodyBytes) + "\r\n\r\n"));
+    ASSERT_TRUE(connection.send(
+        "GET /ip/ HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + std::to_string(kBodyBytes) + "\r\n\r\n"));
     const auto reply = connection.readReply();
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->status, 413);

@@ -86,15 +86,18 @@ TEST(IpService, RequestsOutsideTheTwoAnswersAndOversizedOnesAreRefused) {
         {"a query string", request("/ip/?x=1"), 200},
         {"POST without a body", "POST /ip/ HTTP/1.1\r\nHost: h\r\n\r\n", 405},
         {"a body", "GET /ip/ HTTP/1.1\r\nHost: h\r\nContent-Length: 5\r\n\r\nhola!", 413},
-        {"a chunked body",
-         "POST /ip/ HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhola!\r\n0\r\n\r\n", 413},
+        {"a chunked body", "POST /ip/ HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhola!\r\n0\r\n\r\n",
+         413},
         {"a head just under 8 KiB", request("/ip/", "X-Relleno: " + std::string(7900, 'x') + "\r\n"), 200},
         {"a head just over 8 KiB", request("/ip/", "X-Relleno: " + std::string(8200, 'x') + "\r\n"), 431},
-        {"many small header fields", request("/ip/", [] {
-             std::string fields;
-             for (int i = 0; i < 1000; ++i) fields += "X-" + std::to_string(i) + ": y\r\n";
-             return fields;
-         }()), 431},
+        {"many small header fields",
+         request("/ip/",
+                 [] {
+                     std::string fields;
+                     for (int i = 0; i < 1000; ++i) fields += "X-" + std::to_string(i) + ": y\r\n";
+                     return fields;
+                 }()),
+         431},
         {"a request line of 1 MB", "GET /ip/" + line + " HTTP/1.1\r\nHost: h\r\n\r\n", 414},
     };
     RunningService service(onFreePort(), knownNames);
@@ -241,7 +244,7 @@ TEST(IpService, ForwardedForCountsOnlyWhenTrustedAndThenItsNearestValidAddress) 
     const Row rows[] = {
         {false, {"203.0.113.7"}, "127.0.0.1"},
         {true, {"203.0.113.7"}, "203.0.113.7"},
-        {true, {"10.9.9.9, 203.0.113.7"}, "203.0.113.7"},  // the proxy appends last
+        {true, {"10.9.9.9, 203.0.113.7"}, "203.0.113.7"},    // the proxy appends last
         {true, {"10.9.9.9", "203.0.113.7"}, "203.0.113.7"},  // several headers are one list
         {true, {"203.0.113.7", "basura"}, "203.0.113.7"},
         {true, {"203.0.113.7, basura"}, "203.0.113.7"},

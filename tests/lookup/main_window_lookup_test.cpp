@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <QInputDevice>
 #include <QKeyEvent>
-#include <QPointer>
-#include <QPointingDevice>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPointingDevice>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
@@ -185,7 +185,8 @@ TEST_F(MainWindowFind, WithNoServerAtAllNothingChanges) {
 // A second click waiting when the first fetch yields runs inside it; each
 // fetch has a file of its own, so both finish whole and leave nothing behind.
 TEST_F(MainWindowFind, ASecondClickRunDuringTheYieldDoesNotDisturbTheFirst) {
-    QTimer::singleShot(0, &window, [this] { QTest::mouseClick(window.findChild<QPushButton*>("cmdBuscar"), Qt::LeftButton); });
+    QTimer::singleShot(0, &window,
+                       [this] { QTest::mouseClick(window.findChild<QPushButton*>("cmdBuscar"), Qt::LeftButton); });
     QTest::mouseClick(window.findChild<QPushButton*>("cmdBuscar"), Qt::LeftButton);
     EXPECT_EQ(primary.requests("/ip/"), 2);
     EXPECT_EQ(primary.requests("/ip/HostName.php"), 2);
@@ -201,10 +202,12 @@ TEST_F(MainWindowFind, ASecondClickRunDuringTheYieldDoesNotDisturbTheFirst) {
 TEST_F(MainWindowFind, AnyReplyIsWrittenAndThenCalculatedWithoutHarm) {
     std::string binary;
     for (int byte = 255; byte >= 0; --byte) binary.push_back(static_cast<char>(byte));
+    // clang-format off
     const std::string rows[] = {
         binary, "", "hola mundo", "1.2.3.x", "999.1.1.1", "1234", "<HTML><BODY>", "<html>", "1.2.3.4\r\n",
         std::string(testing::kShortLimits.maxReplyBytes, '7'),
     };
+    // clang-format on
     for (const std::string& reply : rows) {
         primary.serve("/ip/", {.body = reply});
         boxes.shown.clear();
@@ -265,11 +268,13 @@ TEST_F(MainWindowFind, StandInsOfThePublicServicesNamedInTheSettingsFile) {
         icanhazip.serve("/", {.body = "203.0.113.9\n"});
         if (row.ipinfo) ipinfo.serve("/hostname", {.body = row.ipinfo});
         const std::string closed = "http://127.0.0.1:" + std::to_string(testing::closedLoopbackPort());
+        // clang-format off
         const ServiceEndpoints endpoints = settings.endpointsWith(
             "IpPrincipal=" + (row.ipify ? ipify.address("/") : closed) + "\n" +
             "IpEspejo=" + icanhazip.address("/") + "\n" +
             "HostPrincipal=" + (row.ipinfo ? ipinfo.address("/hostname") : closed) + "\n" +
             "HostEspejo=file:///etc/hostname\n");  // not a web address: the built-in reverse lookup stays
+        // clang-format on
         installFindCommand(window, std::make_shared<platform::CurlNetwork>(testing::kShortLimits), endpoints,
                            scratch.path());
         window.txtIp()->setText("10.0.0.1");
@@ -316,7 +321,8 @@ public:
     bool repaintedOnRequest() {
         std::unique_lock lock(mutex_);
         const int before = paints_;
-        QMetaObject::invokeMethod(&watched_, [this] { watched_.update(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &watched_, [this] { watched_.update(); }, Qt::QueuedConnection);
         return painted_.wait_for(lock, std::chrono::seconds(10), [&] { return paints_ > before; });
     }
 
@@ -421,16 +427,17 @@ TEST_F(MainWindowFind, WhileAServerDripsTheWindowRepaintsAndHoldsInputUntilTheCo
     primary.serve("/ip/", {.body = "198.51.100.1"});
     primary.serve("/ip/HostName.php", {.body = "primario.example\n", .dripEvery = std::chrono::seconds(1)});
     Journal journal;
-    auto watcher = std::make_shared<DrippingDownloadWatcher>(
-        window, journal,
-        platform::NetworkLimits{.connect = std::chrono::seconds(2),
-                                .download = std::chrono::seconds(60),
-                                .command = std::chrono::seconds(5),
-                                .maxReplyBytes = 4096});
+    auto watcher =
+        std::make_shared<DrippingDownloadWatcher>(window, journal,
+                                                  platform::NetworkLimits{.connect = std::chrono::seconds(2),
+                                                                          .download = std::chrono::seconds(60),
+                                                                          .command = std::chrono::seconds(5),
+                                                                          .maxReplyBytes = 4096});
     installFindCommand(window, watcher, ipServiceEndpoints(primary.address(), primary.address(), mirror.address()),
                        scratch.path());
     const KeyNoter keys(*window.txtIp(), journal);
-    QObject::connect(window.findChild<QPushButton*>("cmdCalcular"), &QPushButton::clicked, [&] { journal.note("click Calcular"); });
+    QObject::connect(window.findChild<QPushButton*>("cmdCalcular"), &QPushButton::clicked,
+                     [&] { journal.note("click Calcular"); });
     ASSERT_EQ(QApplication::focusWidget(), window.txtIp());
 
     window.cmdBuscar_Click();
@@ -444,7 +451,8 @@ TEST_F(MainWindowFind, WhileAServerDripsTheWindowRepaintsAndHoldsInputUntilTheCo
     EXPECT_EQ(journal.entries(), expected);
     EXPECT_EQ(boxes.shown, std::vector<Shown>{kOfflineBox}) << "the command's limit cut the dripping download";
     EXPECT_EQ(text(window.txtIp()), "198.51.100.15") << "the key came after the address";
-    EXPECT_EQ(text(window.findChild<QLineEdit*>("txtDec")), "3325256719") << "the click calculated the address with the key";
+    EXPECT_EQ(text(window.findChild<QLineEdit*>("txtDec")), "3325256719")
+        << "the click calculated the address with the key";
     EXPECT_EQ(mirror.connections(), 0);
     EXPECT_TRUE(pointerIsDefault());
     EXPECT_TRUE(scratch.isEmpty());

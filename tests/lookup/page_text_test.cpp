@@ -13,16 +13,16 @@ TEST(PageText, KeepsValidUtf8AndTurnsEveryOtherByteIntoItsLatin1Character) {
     const Row rows[] = {
         {"", ""},
         {"203.0.113.7\r\n", "203.0.113.7\r\n"},
-        {"l\xc3\xadnea", "l\xc3\xadnea"},                      // valid UTF-8 stays
-        {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},              // four-byte sequence
-        {"caf\xe9", "caf\xc3\xa9"},                            // Latin-1 é
-        {"\xff\xfe", "\xc3\xbf\xc3\xbe"},                      // bytes that never start UTF-8
-        {"\xc3", "\xc3\x83"},                                  // sequence cut short at the end
-        {"\xc3(", "\xc3\x83("},                                // lead byte without continuation
-        {"\xc0\x80", "\xc3\x80\xc2\x80"},                      // overlong form of NUL
-        {"\xed\xa0\x80", "\xc3\xad\xc2\xa0\xc2\x80"},          // surrogate half
+        {"l\xc3\xadnea", "l\xc3\xadnea"},                          // valid UTF-8 stays
+        {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},                  // four-byte sequence
+        {"caf\xe9", "caf\xc3\xa9"},                                // Latin-1 é
+        {"\xff\xfe", "\xc3\xbf\xc3\xbe"},                          // bytes that never start UTF-8
+        {"\xc3", "\xc3\x83"},                                      // sequence cut short at the end
+        {"\xc3(", "\xc3\x83("},                                    // lead byte without continuation
+        {"\xc0\x80", "\xc3\x80\xc2\x80"},                          // overlong form of NUL
+        {"\xed\xa0\x80", "\xc3\xad\xc2\xa0\xc2\x80"},              // surrogate half
         {"\xf4\x90\x80\x80", "\xc3\xb4\xc2\x90\xc2\x80\xc2\x80"},  // beyond U+10FFFF
-        {std::string("a\0b", 3), std::string("a\0b", 3)},      // NUL is a character too
+        {std::string("a\0b", 3), std::string("a\0b", 3)},          // NUL is a character too
     };
     for (const Row& row : rows) EXPECT_EQ(pageBytesToText(row.bytes), row.text) << row.bytes;
 }

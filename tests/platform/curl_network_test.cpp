@@ -8,10 +8,10 @@
 #include <iterator>
 #include <set>
 
-#include "support/file_size_limit.h"
-#include "support/loopback_http_server.h"
 #include "platform/reverse_lookup.h"
 #include "platform/temporary_file.h"
+#include "support/file_size_limit.h"
+#include "support/loopback_http_server.h"
 
 namespace miravel::platform {
 namespace {
@@ -114,7 +114,7 @@ TEST(TemporaryFile, IsPrivateUniqueAndRemovedAtTheEndOfItsScope) {
         ASSERT_TRUE(file);
         EXPECT_FALSE(error);
         const std::filesystem::path path = file->path();
-        struct stat status{};
+        struct stat status {};
         ASSERT_EQ(::stat(path.c_str(), &status), 0);
         EXPECT_EQ(status.st_mode & 0777, 0600u);
         EXPECT_TRUE(seen.insert(path).second);

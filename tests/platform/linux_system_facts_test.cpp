@@ -143,8 +143,8 @@ TEST_F(FakeComputer, DrivesByKindSortedWithPseudoFilesystemsAndFilesLeftOut) {
           "tmpfs /dev/shm tmpfs rw 0 0\n"
           "tmpfs /sys/fs/cgroup tmpfs rw 0 0\n");
     for (const char* path : {"/proc", "/sys/fs/cgroup", "/dev", "/run", "/boot/efi", "/media/dorvane/USB KEY",
-                             "/media/cdrom", "/mnt/nas", "/mnt/share", "/dev/shm", "/snap/core/1", "/sys/block/nvme0n1/nvme0n1p2",
-                             "/sys/block/nvme0n1/nvme0n1p1", "/sys/block/sdb/sdb1"}) {
+                             "/media/cdrom", "/mnt/nas", "/mnt/share", "/dev/shm", "/snap/core/1",
+                             "/sys/block/nvme0n1/nvme0n1p2", "/sys/block/nvme0n1/nvme0n1p1", "/sys/block/sdb/sdb1"}) {
         folder(path);
     }
     write("/etc/hosts", "127.0.0.1 localhost\n");
@@ -186,6 +186,7 @@ struct PowerCase {
 
 TEST_F(FakeComputer, PowerSuppliesGiveTheReportsWords) {
     const std::string kLargest = "9223372036854775807";
+    // clang-format off
     const PowerCase cases[] = {
         {"desktop without supplies", {}, kPowerStatusUnknown, "No posee Batería"},
         {"plugged, high, full",
@@ -246,6 +247,7 @@ TEST_F(FakeComputer, PowerSuppliesGiveTheReportsWords) {
          {{"BAT0/type", "Battery"}, {"BAT0/present", "0"}, {"BAT0/capacity", "0"}},
          kPowerStatusUnknown, "No posee Batería"},
     };
+    // clang-format on
     for (const PowerCase& power : cases) {
         fs::remove_all(root_ / "sys/class/power_supply");
         for (const auto& [file, content] : power.files) write("/sys/class/power_supply/" + file, content + "\n");
@@ -271,9 +273,9 @@ TEST(BootClock, WholeMillisecondsWithoutA32BitCut) {
     };
     const Row rows[] = {
         {0, 999'999, 0},
-        {2'147'483, 648'000'000, 2'147'483'648},        // 2^31 ms
-        {4'320'000, 999'999'999, 4'320'000'999},        // 50 days
-        {34'560'000, 0, 34'560'000'000},                // 400 days
+        {2'147'483, 648'000'000, 2'147'483'648},  // 2^31 ms
+        {4'320'000, 999'999'999, 4'320'000'999},  // 50 days
+        {34'560'000, 0, 34'560'000'000},          // 400 days
     };
     for (const Row& row : rows) {
         EXPECT_EQ(bootClockMilliseconds(row.seconds, row.nanoseconds), row.milliseconds) << row.seconds;
@@ -302,8 +304,7 @@ TEST_F(FakeComputer, MouseButtonsFromTheKernelsInputDevices) {
           "H: Handlers=event5 mouse1 \n"
           "B: KEY=e520 10000 0 0 0 0\n");
     EXPECT_EQ(mouseButtonCount(root_), 3);  // the keyboard's keys and the touchpad's tools are no mouse buttons
-    write("/proc/bus/input/devices",
-          "I: Bus=0003\nH: Handlers=mouse2 event7\nB: KEY=ff0000 0 0 0 0\n");
+    write("/proc/bus/input/devices", "I: Bus=0003\nH: Handlers=mouse2 event7\nB: KEY=ff0000 0 0 0 0\n");
     EXPECT_EQ(mouseButtonCount(root_), 8);
 }
 

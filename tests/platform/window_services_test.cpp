@@ -5,12 +5,12 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
-#include <QPainter>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QTimer>
+#include <QPainter>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -182,7 +182,7 @@ TEST(MessageBoxes, TheRealBoxShowsTextTitleIconAndReadingOrder) {
         QTimer::singleShot(0, [&seen] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box) return;
-            seen = {box->text(), box->windowTitle(), box->icon(), box->layoutDirection(), box->standardButtons(),
+            seen = {box->text(),      box->windowTitle(), box->icon(), box->layoutDirection(), box->standardButtons(),
                     box->textFormat()};
             box->accept();
         });
@@ -213,9 +213,9 @@ TEST(ShellOpen, OpensWebAndMailTargetsOnly) {
     shellOpen("file:///etc/passwd");
     shellOpen("/usr/bin/xterm");
     shellOpen("");
-    EXPECT_EQ(recorder.opened, (std::vector<std::string>{
-                                   "http://www.miravel.net/ip/Enlace.php?Visita=http://0xC0.0xA8.0x01.0x01",
-                                   "mailto:autor@example.org?subject=Miravel"}));
+    EXPECT_EQ(recorder.opened,
+              (std::vector<std::string>{"http://www.miravel.net/ip/Enlace.php?Visita=http://0xC0.0xA8.0x01.0x01",
+                                        "mailto:autor@example.org?subject=Miravel"}));
 }
 
 TEST(Fonts, FallBackToMetricCompatibleFaces) {

@@ -52,8 +52,7 @@ private:
 class TemporaryFile {
 public:
     explicit TemporaryFile(const std::string& name)
-        : path_(std::filesystem::temp_directory_path() /
-                ("miravel-" + std::to_string(::getpid()) + "-" + name)) {}
+        : path_(std::filesystem::temp_directory_path() / ("miravel-" + std::to_string(::getpid()) + "-" + name)) {}
     ~TemporaryFile() {
         std::error_code ignored;
         std::filesystem::remove(path_, ignored);

@@ -109,19 +109,18 @@ void LoopbackHttpServer::handle(const httplib::Request& request, httplib::Respon
     const Reply& reply = found->second;
     response.status = reply.status;
     if (reply.dripEvery > std::chrono::milliseconds::zero()) {
-        response.set_chunked_content_provider(
-            reply.contentType, [this, body = reply.body, every = reply.dripEvery](std::size_t offset,
-                                                                                  httplib::DataSink& sink) {
-                std::unique_lock lock(mutex_);
-                // Stopping the server ends the wait at once.
-                if (released_.wait_for(lock, every, [this] { return stopping_; })) return false;
-                lock.unlock();
-                if (offset >= body.size()) {
-                    sink.done();
-                    return true;
-                }
-                return sink.write(body.data() + offset, 1);
-            });
+        response.set_chunked_content_provider(reply.contentType, [this, body = reply.body, every = reply.dripEvery](
+                                                                     std::size_t offset, httplib::DataSink& sink) {
+            std::unique_lock lock(mutex_);
+            // Stopping the server ends the wait at once.
+            if (released_.wait_for(lock, every, [this] { return stopping_; })) return false;
+            lock.unlock();
+            if (offset >= body.size()) {
+                sink.done();
+                return true;
+            }
+            return sink.write(body.data() + offset, 1);
+        });
         return;
     }
     if (!reply.chunked) {

@@ -15,11 +15,30 @@ constexpr int kSections = 8;  // 8 x 32 rows at speed 6, tempo 125: 30.72 s
 
 // Effect numbers as stored in the cells (Gxx is 16, Hxy 17, ... Xxy 33).
 enum Effect : std::uint8_t {
-    kArpeggio = 0x0, kPortaUp = 0x1, kPortaDown = 0x2, kTonePorta = 0x3, kVibrato = 0x4,
-    kTonePortaVolume = 0x5, kVibratoVolume = 0x6, kTremolo = 0x7, kPanning = 0x8, kOffset = 0x9,
-    kVolumeSlide = 0xA, kJump = 0xB, kSetVolume = 0xC, kBreak = 0xD, kExtended = 0xE, kSpeed = 0xF,
-    kGlobalVolume = 16, kGlobalSlide = 17, kKeyOffAt = 20, kEnvelopePosition = 21, kPanSlide = 25,
-    kMultiRetrig = 27, kTremor = 29, kExtraFine = 33,
+    kArpeggio = 0x0,
+    kPortaUp = 0x1,
+    kPortaDown = 0x2,
+    kTonePorta = 0x3,
+    kVibrato = 0x4,
+    kTonePortaVolume = 0x5,
+    kVibratoVolume = 0x6,
+    kTremolo = 0x7,
+    kPanning = 0x8,
+    kOffset = 0x9,
+    kVolumeSlide = 0xA,
+    kJump = 0xB,
+    kSetVolume = 0xC,
+    kBreak = 0xD,
+    kExtended = 0xE,
+    kSpeed = 0xF,
+    kGlobalVolume = 16,
+    kGlobalSlide = 17,
+    kKeyOffAt = 20,
+    kEnvelopePosition = 21,
+    kPanSlide = 25,
+    kMultiRetrig = 27,
+    kTremor = 29,
+    kExtraFine = 33,
 };
 
 enum Instrument : std::uint8_t { kLead = 1, kPad, kBass, kDrum, kHat, kBell, kOrgan, kSplit };
@@ -84,8 +103,7 @@ XmSample padSample() {
 
 // A square-ish 16-bit bass of 64 samples a cycle, forward loop over all of it.
 XmSample bassSample() {
-    return makeSample(XmSampleEncoding::bits16, harmonicTone(64, 32, {1, 0, 0.3, 0, 0.15, 0, 0.08}, 26000), 1, 0,
-                      2048);
+    return makeSample(XmSampleEncoding::bits16, harmonicTone(64, 32, {1, 0, 0.3, 0, 0.15, 0, 0.08}, 26000), 1, 0, 2048);
 }
 
 // An 8-bit kick: a falling sine with a click of noise, no loop.
@@ -132,8 +150,8 @@ XmSample bellSample() {
 
 // An 8-bit organ tone (odd harmonics), ping-pong loop.
 XmSample organSample() {
-    XmSample sample = makeSample(XmSampleEncoding::bits8, harmonicTone(32, 48, {1, 0, 0.5, 0, 0.3, 0, 0.2}, 90), 2,
-                                 256, 1100);
+    XmSample sample =
+        makeSample(XmSampleEncoding::bits8, harmonicTone(32, 48, {1, 0, 0.5, 0, 0.3, 0, 0.2}, 90), 2, 256, 1100);
     sample.finetune = -16;
     sample.volume = 48;
     return sample;
@@ -205,9 +223,14 @@ XmInstrument splitInstrument() {
 }
 
 std::vector<XmInstrument> bandInstruments() {
-    return {leadInstrument(), padInstrument(),  singleSampleInstrument(bassSample()),
-            drumInstrument(), singleSampleInstrument(hatSample()), bellInstrument(),
-            organInstrument(), splitInstrument()};
+    return {leadInstrument(),
+            padInstrument(),
+            singleSampleInstrument(bassSample()),
+            drumInstrument(),
+            singleSampleInstrument(hatSample()),
+            bellInstrument(),
+            organInstrument(),
+            splitInstrument()};
 }
 
 // --- patterns ---
@@ -279,7 +302,8 @@ XmModule songOf(const char* title, std::uint16_t channels, bool linear, std::vec
     module.tempo = 125;
     module.instruments = bandInstruments();
     module.orders.clear();
-    for (std::size_t index = 0; index < patterns.size(); ++index) module.orders.push_back(static_cast<std::uint8_t>(index));
+    for (std::size_t index = 0; index < patterns.size(); ++index)
+        module.orders.push_back(static_cast<std::uint8_t>(index));
     module.patterns = std::move(patterns);
     return module;
 }
@@ -413,7 +437,8 @@ XmModule pitchEffectSong(bool linear) {
                 }
                 if (row == 16) grid.effect(row, 1, kExtended, 0x31);
                 if (row > 16 && row % 4 == 0) grid.effect(row, 1, kTonePorta, 0x06);
-                if (row > 16 && row % 4 == 0 && !grid.at(row, 1).note) grid.play(row, 1, note(4, chordRoot(2, 1) + 7), 0);
+                if (row > 16 && row % 4 == 0 && !grid.at(row, 1).note)
+                    grid.play(row, 1, note(4, chordRoot(2, 1) + 7), 0);
                 break;
             case 3: {
                 constexpr std::uint8_t kShapes[] = {0x40, 0x41, 0x42, 0x40};
@@ -430,7 +455,8 @@ XmModule pitchEffectSong(bool linear) {
                 if (row == 0) grid.effect(row, 0, kExtended, 0x44);
                 if (row % 4 == 0) grid.play(row, 0, melody, row == 0 ? kLead : 0, row == 0 ? 0 : 0x40);
                 if (row % 4 != 0) {
-                    grid.effect(row, 0, row % 8 < 4 ? kVibrato : kVibratoVolume, row % 8 == 1 ? 0x5A : (row % 8 < 4 ? 0x00 : 0x01));
+                    grid.effect(row, 0, row % 8 < 4 ? kVibrato : kVibratoVolume,
+                                row % 8 == 1 ? 0x5A : (row % 8 < 4 ? 0x00 : 0x01));
                 }
                 if (row == 16) grid.effect(row, 0, kExtended, 0x40);
                 break;
@@ -665,8 +691,8 @@ XmModule loopSong() {
             for (std::size_t index = 0; index < values.size(); ++index) {
                 values[index] = static_cast<int>(values[index] * (1.0 - 0.5 * index / values.size()));
             }
-            XmInstrument instrument =
-                singleSampleInstrument(makeSample(encoding, std::move(values), loopType, 500, loopType == 1 ? 1024 : 1100));
+            XmInstrument instrument = singleSampleInstrument(
+                makeSample(encoding, std::move(values), loopType, 500, loopType == 1 ? 1024 : 1100));
             instrument.volumeEnvelope.points = {{0, 64}, {40, 48}};
             instrument.volumeEnvelope.type = 1 | 2;
             instrument.volumeEnvelope.sustain = 1;
@@ -784,12 +810,14 @@ XmModule bandSong(std::uint16_t channels, bool linear) {
                     if (row % 8 == 7) grid.effect(row, channel, kPortaDown, 0x04);
                     break;
                 case kKick:
-                    if (row % 8 == 0 || (section >= 4 && row % 8 == 6)) grid.play(row, channel, note(4, 0), kDrum, volume);
+                    if (row % 8 == 0 || (section >= 4 && row % 8 == 6))
+                        grid.play(row, channel, note(4, 0), kDrum, volume);
                     if (row % 8 == 2) grid.play(row, channel, kKeyOff, 0);
                     break;
                 case kHats:
                     if (row % 2 == 0) {
-                        grid.play(row, channel, note(5, copy), kHat, static_cast<std::uint8_t>(row % 4 ? 0x20 : volume));
+                        grid.play(row, channel, note(5, copy), kHat,
+                                  static_cast<std::uint8_t>(row % 4 ? 0x20 : volume));
                     }
                     if (row % 8 == 3 && section >= 2) grid.effect(row, channel, kMultiRetrig, 0x82);
                     break;
@@ -811,7 +839,8 @@ XmModule bandSong(std::uint16_t channels, bool linear) {
                     if (row % 8 == 6) grid.effect(row, channel, kVolumeSlide, 0x04);
                     break;
                 case kArpeggios:
-                    if (row % 8 == 0) grid.play(row, channel, note(5, root), kLead, static_cast<std::uint8_t>(volume - 0x10));
+                    if (row % 8 == 0)
+                        grid.play(row, channel, note(5, root), kLead, static_cast<std::uint8_t>(volume - 0x10));
                     grid.effect(row, channel, kArpeggio, 0x47);
                     break;
                 case kEcho:

@@ -48,7 +48,8 @@ std::vector<std::uint8_t> patternData(const XmPattern& pattern) {
 
 void writeEnvelopePoints(ByteWriter& out, const XmEnvelope& envelope) {
     for (std::size_t index = 0; index < 12; ++index) {
-        const auto point = index < envelope.points.size() ? envelope.points[index] : std::pair<std::uint16_t, std::uint16_t>{};
+        const auto point =
+            index < envelope.points.size() ? envelope.points[index] : std::pair<std::uint16_t, std::uint16_t>{};
         out.u16(point.first);
         out.u16(point.second);
     }

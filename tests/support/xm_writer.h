@@ -32,7 +32,7 @@ struct XmPattern {
 
 struct XmEnvelope {
     std::vector<std::pair<std::uint16_t, std::uint16_t>> points;  // tick, value
-    std::uint8_t type = 0;  // 1 on, 2 sustain, 4 loop
+    std::uint8_t type = 0;                                        // 1 on, 2 sustain, 4 loop
     std::uint8_t sustain = 0;
     std::uint8_t loopStart = 0;
     std::uint8_t loopEnd = 0;
@@ -49,7 +49,7 @@ struct XmSample {
     std::array<std::int8_t, 16> packedDeltas{};
     std::vector<std::uint8_t> packedBytes;
     std::uint32_t packedLength = 0;
-    std::uint8_t loopType = 0;  // 0 none, 1 forward, 2 ping-pong, 3
+    std::uint8_t loopType = 0;    // 0 none, 1 forward, 2 ping-pong, 3
     std::uint32_t loopStart = 0;  // in samples
     std::uint32_t loopLength = 0;
     std::uint8_t volume = 64;

@@ -109,7 +109,6 @@ std::string reverseLookup(const std::string& address) {
     return host;
 }
 
-
 std::string callerAddress(const std::string& peer, const std::vector<std::string>& forwardedFor,
                           bool trustForwardedFor) {
     if (trustForwardedFor) {
@@ -292,14 +291,14 @@ public:
         const std::size_t connectionMemory = std::max<std::size_t>(2 * limits.maxHeadBytes, 4096);
         const unsigned connectionsPerCaller = facesCallers_ ? limits.maxConnectionsPerCaller : 0;
         daemon_ = MHD_start_daemon(MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr, nullptr,
-                                   &Server::onRequest, this,                                          //
-                                   MHD_OPTION_LISTEN_SOCKET, listenSocket_,                           //
-                                   MHD_OPTION_THREAD_POOL_SIZE, threads,                              //
+                                   &Server::onRequest, this,                 //
+                                   MHD_OPTION_LISTEN_SOCKET, listenSocket_,  //
+                                   MHD_OPTION_THREAD_POOL_SIZE, threads,     //
                                    MHD_OPTION_CONNECTION_LIMIT, connectionsThatFit(limits.maxConnections),
-                                   MHD_OPTION_PER_IP_CONNECTION_LIMIT, connectionsPerCaller,         //
-                                   MHD_OPTION_CONNECTION_TIMEOUT, limits.idleTimeoutSeconds,          //
-                                   MHD_OPTION_CONNECTION_MEMORY_LIMIT, connectionMemory,              //
-                                   MHD_OPTION_NOTIFY_COMPLETED, &Server::onCompleted, this,          //
+                                   MHD_OPTION_PER_IP_CONNECTION_LIMIT, connectionsPerCaller,  //
+                                   MHD_OPTION_CONNECTION_TIMEOUT, limits.idleTimeoutSeconds,  //
+                                   MHD_OPTION_CONNECTION_MEMORY_LIMIT, connectionMemory,      //
+                                   MHD_OPTION_NOTIFY_COMPLETED, &Server::onCompleted, this,   //
                                    MHD_OPTION_END);
         if (daemon_ == nullptr) return false;
         listenSocket_ = -1;  // the daemon's now: it closes it when it stops
@@ -345,8 +344,8 @@ private:
         if (MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_TRANSFER_ENCODING) != nullptr) {
             return reply(connection, MHD_HTTP_CONTENT_TOO_LARGE, "", true);
         }
-        if (const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND,
-                                                             MHD_HTTP_HEADER_CONTENT_LENGTH);
+        if (const char* length =
+                MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
             length != nullptr && std::string_view(length).find_first_not_of("0") != std::string_view::npos) {
             return reply(connection, MHD_HTTP_CONTENT_TOO_LARGE, "", true);
         }
@@ -385,10 +384,10 @@ private:
         if (!request.suspended && suspended_->add(request.pending)) {
             request.suspended = true;
             MHD_suspend_connection(connection);
-            const bool queued = lookups_.submit(
-                request.pending->address, [suspended = suspended_, pending = request.pending](std::string name) {
-                    suspended->finish(pending, std::move(name));
-                });
+            const bool queued = lookups_.submit(request.pending->address,
+                                                [suspended = suspended_, pending = request.pending](std::string name) {
+                                                    suspended->finish(pending, std::move(name));
+                                                });
             if (!queued) suspended_->finish(request.pending, "");
             return MHD_YES;
         }

@@ -66,9 +66,9 @@ void showStatus(bool paused) {
     const std::uint32_t position = music::MusicPosition();
     const std::uint32_t levels = music::MusicLevels();
     const std::uint32_t elapsed = music::MusicElapsedMs();
-    std::printf("\r%-20s  order %3u  row %3u  %2u:%02u.%u  L %5u  R %5u%s\033[K", music::MusicTitle(),
-                position >> 16, position & 0xFFFF, elapsed / 60'000, elapsed / 1'000 % 60, elapsed / 100 % 10,
-                levels >> 16, levels & 0xFFFF, paused ? "  [paused]" : "");
+    std::printf("\r%-20s  order %3u  row %3u  %2u:%02u.%u  L %5u  R %5u%s\033[K", music::MusicTitle(), position >> 16,
+                position & 0xFFFF, elapsed / 60'000, elapsed / 1'000 % 60, elapsed / 100 % 10, levels >> 16,
+                levels & 0xFFFF, paused ? "  [paused]" : "");
     std::fflush(stdout);
 }
 
