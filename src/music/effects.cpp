@@ -250,6 +250,9 @@ void effectLaterTick(Song& song, ChannelState& channel, const Cell& cell, Sample
     case kPanningSlide:
         panningSlide(channel);
         break;
+    case kKeyOffEffect:
+        if (song.tick == xx) releaseNote(song, channel);
+        break;
     case kMultiRetrig:
         multiRetrigStep(song, channel);
         break;

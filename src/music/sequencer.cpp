@@ -75,17 +75,12 @@ void startRow(Song& song, std::uint32_t channelIndex) {
         channel.updateFlags |= kUpdateStartNote;
     }
     if (cell.instrument != 0) resetChannelForInstrument(channel, sample);
-    const bool release = cell.note >= kKeyOffNote || cell.effect == kKeyOffEffect;
-    // The counter saturates instead of wrapping, so a note never comes back
-    // from its release.
-    if (release && channel.keyOff != 255) ++channel.keyOff;
+    // Kxx releases the note at tick xx, so only K00 does it here.
+    const bool release = cell.note >= kKeyOffNote || (cell.effect == kKeyOffEffect && cell.parameter == 0);
+    // Released before the row's volume column: a volume set there or later
+    // sounds the note again, as trackers play it.
+    if (release) releaseNote(song, channel);
     const InstrumentRecord* instrument = channelInstrument(song, channel);
-    // Without a volume envelope a release silences the note, before the row's
-    // volume column: a volume set there or later sounds it again, as trackers
-    // play it; slides and tremolo do not.
-    if (release && (instrument == nullptr || !(instrument->volumeType & kEnvelopeOn))) {
-        channel.silencedByRelease = 1;
-    }
     volumeColumnRowStart(song, channel, cell, sample);
     stepInstrumentEnvelopes(channel, instrument);
     if (channel.keyOff) fadeOut(channel, instrument);
@@ -186,6 +181,17 @@ void resetChannelForInstrument(ChannelState& channel, const SampleRecord& sample
     channel.envelopePanning = kCentredEnvelopePanning;
     restartInstrument(channel);
     channel.updateFlags |= kUpdateVolume | kUpdatePanning;
+}
+
+void releaseNote(const Song& song, ChannelState& channel) {
+    // The counter saturates instead of wrapping, so a note never comes back
+    // from its release.
+    if (channel.keyOff != 255) ++channel.keyOff;
+    // Without a volume envelope a release silences the note; a volume set
+    // later sounds it again, slides and tremolo do not.
+    const InstrumentRecord* instrument = channelInstrument(song, channel);
+    if (instrument == nullptr || !(instrument->volumeType & kEnvelopeOn)) channel.silencedByRelease = 1;
+    channel.updateFlags |= kUpdateVolume;
 }
 
 void restartInstrument(ChannelState& channel) {

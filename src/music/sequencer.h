@@ -33,6 +33,10 @@ void resetChannelForInstrument(ChannelState& channel, const SampleRecord& sample
 // the waveform control keeps them.
 void restartInstrument(ChannelState& channel);
 
+// A key-off (note 97 or Kxx): counts the release, and silences the note when
+// its instrument has no volume envelope.
+void releaseNote(const Song& song, ChannelState& channel);
+
 // The active voice's final volume and gain targets from the channel's
 // volume, tremolo or tremor, envelope, fadeout and the global volume.
 void updateFinalVolume(const Song& song, const ChannelState& channel);

@@ -245,6 +245,46 @@ TEST(Sequencer, KeyOffSilencesWithoutAVolumeEnvelopeAndFadesWithOne) {
     EXPECT_LT(channel.activeVoice->finalVolume, heldFinal);
 }
 
+// Kxx releases the note at tick xx of its row, as trackers play it; xx at or
+// beyond the row's ticks never does.
+TEST(Sequencer, KeyOffEffectReleasesAtItsTick) {
+    testing::XmInstrument enveloped = loopedInstrument();
+    enveloped.volumeEnvelope.points = {{0, 64}, {2, 64}, {100, 0}};
+    enveloped.volumeEnvelope.type = kEnvelopeOn | kEnvelopeSustain;
+    enveloped.volumeEnvelope.sustain = 1;
+    const struct {
+        const char* name;
+        std::uint8_t parameter;
+        testing::XmInstrument instrument;
+        // Key-off count and final volume after each tick of the K row.
+        std::vector<int> keyOffs;
+        std::vector<std::int32_t> volumes;
+    } cases[] = {
+        {"K00 at the row start", 0x00, loopedInstrument(), {1, 1, 1, 1, 1, 1}, {0, 0, 0, 0, 0, 0}},
+        {"K03 at tick 3", 0x03, loopedInstrument(), {0, 0, 0, 1, 1, 1}, {127, 127, 127, 0, 0, 0}},
+        {"K05 at the last tick", 0x05, loopedInstrument(), {0, 0, 0, 0, 0, 1}, {127, 127, 127, 127, 127, 0}},
+        {"K06 at speed 6 never", 0x06, loopedInstrument(), {0, 0, 0, 0, 0, 0}, {127, 127, 127, 127, 127, 127}},
+        {"K02 with a volume envelope releases the sustain", 0x02, enveloped, {0, 0, 1, 1, 1, 1},
+         {127, 127, 127, 127, 125, 123}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        auto loaded = test::loadModule(
+            oneChannelSong({{49, 1, 0, 0, 0}, {0, 0, 0, 0x14, row.parameter}, {}, {}}, row.instrument));
+        Song& song = loaded.song();
+        renderFrames(song, 5760);
+        std::vector<int> keyOffs;
+        std::vector<std::int32_t> volumes;
+        for (int tick = 0; tick < 6; ++tick) {
+            renderFrames(song, 960);
+            keyOffs.push_back(song.channels[0].keyOff);
+            volumes.push_back(song.channels[0].activeVoice->finalVolume);
+        }
+        EXPECT_EQ(keyOffs, row.keyOffs);
+        EXPECT_EQ(volumes, row.volumes);
+    }
+}
+
 // An envelope of one point holds that point's value, also before its tick
 // and after a key-off, as trackers play it: with fadeout 0 the note sounds on.
 TEST(Sequencer, AOnePointEnvelopeHoldsItsValue) {
