@@ -66,6 +66,13 @@ void extendedRowStart(Song& song, ChannelState& channel, std::uint8_t x, std::ui
         if (y != 0) channel.fineVolumeSlideMemory = static_cast<std::int8_t>(y);
         channel.volume -= channel.fineVolumeSlideMemory;
         break;
+    case kNoteCut:
+        // EC0 cuts at the row start, as trackers play it; later ticks cut EC1 and up.
+        if (y == 0) {
+            channel.volume = 0;
+            channel.updateFlags |= kUpdateVolume;
+        }
+        break;
     case kNoteDelay:
         channel.period = channel.periodBeforeRow;
         channel.volume = channel.volumeBeforeRow;

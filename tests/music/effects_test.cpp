@@ -230,7 +230,9 @@ TEST(Effects, VolumeEffects) {
          {.volume = 60}},
         {"EC3 keeps the volume before tick 3", oneChannel({kNote, {0, 0, 0, 0xE, 0xC3}}), 9, {.volume = 64}},
         {"EC3 cuts at tick 3", oneChannel({kNote, {0, 0, 0, 0xE, 0xC3}}), 10, {.volume = 0}},
-        {"EC0 never cuts", oneChannel({kNote, {0, 0, 0, 0xE, 0xC0}}), 12, {.volume = 64}},
+        {"EC0 cuts at the row start", oneChannel({kNote, {0, 0, 0, 0xE, 0xC0}}), 7, {.volume = 0}},
+        {"EC0 cuts a volume set on its row", oneChannel({kNote, {0, 0, 0x30, 0xE, 0xC0}}), 7, {.volume = 0}},
+        {"EC0 cuts a note of its row", oneChannel({{49, 1, 0, 0xE, 0xC0}}), 1, {.volume = 0}},
         // 744: positions 0, 4, 8, 12, 16 give 0, 49, 90, 117, 127 -> 4 x wave / 32.
         {"tremolo, first later tick", tremolo, 8, {.volume = 16, .volumeDelta = 0}},
         {"tremolo, second later tick", tremolo, 9, {.volume = 16, .volumeDelta = 6}},
