@@ -5,6 +5,7 @@
 #include "music/jumps.h"
 #include "music/modulation.h"
 #include "music/note_effects.h"
+#include "music/periods.h"
 #include "music/retrig.h"
 #include "music/sequencer.h"
 #include "music/slides.h"
@@ -30,7 +31,7 @@ void aimTonePortamento(ChannelState& channel) {
     removeFlags(channel, kUpdateStartNote | kUpdateFrequency);
 }
 
-void extendedRowStart(Song& song, ChannelState& channel, std::uint8_t x, std::uint8_t y, SampleRecord& sample) {
+void extendedRowStart(Song& song, ChannelState& channel, const Cell& cell, std::uint8_t x, std::uint8_t y) {
     switch (x) {
     case kFinePortamentoUp:
         setMemory(channel.finePortamentoUpMemory, y);
@@ -44,7 +45,17 @@ void extendedRowStart(Song& song, ChannelState& channel, std::uint8_t x, std::ui
         channel.waveformControl = static_cast<std::uint8_t>((channel.waveformControl & 0xF0) | y);
         break;
     case kSetFinetune:
-        sample.finetune = static_cast<std::int8_t>(y);
+        // Finetune (y - 8) x 16 for the note of this row only, as trackers
+        // play it; the sample keeps its own for every later note.
+        if (cell.note >= kFirstNote && cell.note <= kLastNote) {
+            channel.notePeriod =
+                notePeriod(channel.realNote, static_cast<std::int8_t>((y - 8) * 16), song.linearFrequencies);
+            if (cell.volume >= kVolumeColumnFirstTonePortamento) {
+                channel.tonePortamentoTarget = channel.notePeriod;
+            } else {
+                channel.period = channel.notePeriod;
+            }
+        }
         break;
     case kPatternLoop:
         patternLoop(song, channel, y);
@@ -166,7 +177,7 @@ void effectRowStart(Song& song, ChannelState& channel, const Cell& cell, SampleR
         patternBreak(song, xx);
         break;
     case kExtended:
-        extendedRowStart(song, channel, x, y, sample);
+        extendedRowStart(song, channel, cell, x, y);
         break;
     case kSetSpeedOrTempo:
         if (xx < kFirstTempo) {

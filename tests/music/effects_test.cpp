@@ -399,9 +399,32 @@ TEST(Effects, PitchEffects) {
         {"X13 lowers the period by 3 once", oneChannel({kNote, {0, 0, 0, 0x21, 0x13}}), 12, {.period = 4605}},
         {"X22 then X20", oneChannel({kNote, {0, 0, 0, 0x21, 0x22}, {0, 0, 0, 0x21, 0x20}}), 18, {.period = 4612}},
         {"X32 does nothing", oneChannel({kNote, {0, 0, 0, 0x21, 0x32}}), 12, {.period = kC4Linear}},
-        {"E58 gives later notes of the sample finetune 8",
-         oneChannel({{49, 1, 0, 0xE, 0x58}, kNote}), 7, {.period = kC4Linear - 4}},
     });
+}
+
+// E5y plays the note of its row at finetune (y - 8) x 16, as both trackers
+// do; later notes, with or without an instrument, play the sample's own.
+TEST(Effects, FinetuneActsOnTheNoteOfItsRow) {
+    XmModule finetune64 = oneChannel({{49, 1, 0, 0xE, 0x58}, {49, 0, 0, 0, 0}});
+    finetune64.instruments[0].samples[0].finetune = 64;
+    checkCases({
+        {"E5F raises the row's note by 7/8 semitone", oneChannel({{49, 1, 0, 0xE, 0x5F}}), 1, {.period = 4552}},
+        {"E50 lowers it a semitone", oneChannel({{49, 1, 0, 0xE, 0x50}}), 1, {.period = 4672}},
+        {"E50 on the Amiga table gives B-3's period", oneChannel({{49, 1, 0, 0xE, 0x50}}, false), 1,
+         {.period = 1814}},
+        {"E58 plays a sample of finetune 64 at 0", finetune64, 1, {.period = kC4Linear}},
+        {"the next note plays the sample's finetune again", finetune64, 7, {.period = kC4Linear - 32}},
+        {"a later note after E5F plays finetune 0", oneChannel({{49, 1, 0, 0xE, 0x5F}, {49, 1, 0, 0, 0}}), 7,
+         {.period = kC4Linear}},
+        {"E5F without a note changes nothing", oneChannel({kNote, {0, 0, 0, 0xE, 0x5F}, {49, 0, 0, 0, 0}}), 13,
+         {.period = kC4Linear}},
+        {"E5F with a volume-column glide aims at the finetuned note",
+         oneChannel({kNote, {53, 0, 0xFF, 0xE, 0x5F}}), 12, {.period = kC4Linear - 4 * 64 - 56}},
+    });
+    // The song's samples are never rewritten, so the next loop sounds as the first.
+    auto loaded = test::loadModule(oneChannel({{49, 1, 0, 0xE, 0x50}}));
+    runTicks(loaded.song(), 12);
+    EXPECT_EQ(loaded.song().instruments[0].samples[0]->finetune, 0);
 }
 
 // 4xF on C-4 swings as both trackers play it: about +11.3 % and -10.2 % on the
@@ -579,11 +602,7 @@ TEST(Effects, FinetuneOnTheSilentSampleStaysSilent) {
         runTicks(song, 1);
         for (const std::int32_t value : gMix) ASSERT_EQ(value, 0);
     }
-    EXPECT_EQ(song.silentSample.finetune, 15);
-    // The silent sample belongs to its song: the next song loaded starts clean.
-    const auto bytes = testing::writeXm(oneChannel({kNote}));
-    ASSERT_EQ(loaded.producer->loadMemory(bytes.data(), bytes.size(), 0), LoadStatus::ok);
-    EXPECT_EQ(loaded.song().silentSample.finetune, 0);
+    EXPECT_EQ(song.silentSample.finetune, 0);
 }
 
 // Where the rows go: (order, row) of every row start.
