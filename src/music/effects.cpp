@@ -85,6 +85,8 @@ void extendedRowStart(Song& song, ChannelState& channel, const Cell& cell, std::
         }
         break;
     case kNoteDelay:
+        // ED0 plays the row as it stands, as trackers play it.
+        if (y == 0) break;
         channel.period = channel.periodBeforeRow;
         channel.volume = channel.volumeBeforeRow;
         channel.panning = channel.panningBeforeRow;
@@ -111,7 +113,8 @@ void extendedLaterTick(Song& song, ChannelState& channel, const Cell& cell, std:
         }
         break;
     case kNoteDelay:
-        // ED0, and a delay not below the row's ticks, never start the note.
+        // A delay not below the row's ticks never starts the note.
+        if (y == 0) break;
         if (song.tick == y) {
             noteDelayStart(song, channel, cell, sample);
         } else {
