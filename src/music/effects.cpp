@@ -209,6 +209,7 @@ void effectRowStart(Song& song, ChannelState& channel, const Cell& cell, SampleR
             channel.retrigVolumeChange = x;
             channel.retrigInterval = y;
         }
+        multiRetrigRowStart(channel);
         break;
     case kTremor:
         if (xx != 0) {
@@ -275,7 +276,7 @@ void effectLaterTick(Song& song, ChannelState& channel, const Cell& cell, Sample
         if (song.tick == xx) releaseNote(song, channel);
         break;
     case kMultiRetrig:
-        multiRetrigStep(song, channel);
+        multiRetrigStep(channel);
         break;
     case kTremor:
         tremorStep(channel);

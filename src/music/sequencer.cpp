@@ -6,6 +6,7 @@
 #include "music/effects.h"
 #include "music/envelope.h"
 #include "music/periods.h"
+#include "music/retrig.h"
 #include "music/voice_mixer.h"
 #include "music/xm_format.h"
 
@@ -84,6 +85,7 @@ void startRow(Song& song, std::uint32_t channelIndex) {
     volumeColumnRowStart(song, channel, cell, sample);
     stepInstrumentEnvelopes(channel, instrument);
     if (channel.keyOff) fadeOut(channel, instrument);
+    if (cell.effect != kMultiRetrig) channel.retrigCounter = kRetrigIdle;
     if (cell.effect >= 1 && cell.effect <= kLastRowStartEffect) effectRowStart(song, channel, cell, sample);
     updateVoice(song, channelIndex, sample);
 }

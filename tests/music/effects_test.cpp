@@ -257,9 +257,51 @@ TEST(Effects, VolumeEffects) {
          {.volume = 63, .activeVoice = 1, .position = kSamplesPerTick}},
         {"R03 retriggers without a volume change", oneChannel({kNote, {0, 0, 0, 0x1B, 0x03}}), 12,
          {.volume = 64, .activeVoice = 1, .position = 3 * kSamplesPerTick}},
+        // Restarts at ticks 9, 12 (the next row's first) and 15.
         {"R00 repeats the interval and change", oneChannel({kNote, {0, 0, 0, 0x1B, 0x13}, {0, 0, 0, 0x1B, 0}}),
-         18, {.volume = 62}},
+         18, {.volume = 61}},
     });
+}
+
+// The ticks at which the channel's note (re)starts, over the first ticks.
+std::vector<int> startTicks(const XmModule& module, int ticks) {
+    auto loaded = test::loadModule(module);
+    Song& song = loaded.song();
+    std::vector<int> starts;
+    for (int tick = 0; tick < ticks; ++tick) {
+        runTicks(song, 1);
+        const Voice& voice = *song.channels[0].activeVoice;
+        if (voice.sample != nullptr && voice.position < 1.5 * kSamplesPerTick) starts.push_back(tick);
+    }
+    return starts;
+}
+
+// Rxy counts its interval across rows, as trackers do: the count runs on
+// through every row holding R, so a restart can fall on a row's first tick; a
+// note, or a row of R after one without it, starts the count again.
+TEST(Effects, MultiRetrigCountsAcrossRows) {
+    const XmCell r02{0, 0, 0, 0x1B, 0x02};
+    const XmCell r03{0, 0, 0, 0x1B, 0x03};
+    const XmCell r82{0, 0, 0, 0x1B, 0x82};
+    const struct {
+        std::string name;
+        XmModule module;
+        std::vector<int> starts;
+    } cases[] = {
+        {"R02 from the note at speed 5", oneChannel({{49, 1, 0, 0x1B, 0x02}, r02, r02, r02}, true, 5),
+         {0, 2, 4, 6, 8, 10, 12, 14, 16, 18}},
+        {"R03 from the note at speed 5", oneChannel({{49, 1, 0, 0x1B, 0x03}, r03, r03, r03}, true, 5),
+         {0, 3, 6, 9, 12, 15, 18}},
+        {"notes on rows of R start the count again",
+         oneChannel({kNote, {49, 1, 0, 0x1B, 0x03}, {49, 1, 0, 0x1B, 0x03}, r03}, true, 5),
+         {0, 5, 8, 10, 13, 16, 19}},
+        {"R82 after a row without R restarts on later rows' first ticks", oneChannel({kNote, r82, r82, r82}),
+         {0, 8, 10, 12, 14, 16, 18, 20, 22}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(startTicks(row.module, 28), row.starts);
+    }
 }
 
 // The final volume (0..127) of the channel's active voice after each tick.
