@@ -137,6 +137,7 @@ void checkCases(const std::vector<Case>& cases) {
 
 TEST(Effects, VolumeColumn) {
     const XmModule vibrato = oneChannel({{49, 1, 0xA8, 0, 0}, {0, 0, 0xB4, 0, 0}});
+    const XmModule vibratoGoesOn = oneChannel({{49, 1, 0xA8, 0, 0}, {0, 0, 0xB4, 0, 0}, {0, 0, 0xB0, 0, 0}});
     const XmModule tonePortamento = oneChannel({kNote, {53, 0, 0, 3, 0x01}, {0, 0, 0xF2, 0, 0}});
     checkCases({
         // The slides move on later ticks only, as trackers play them.
@@ -162,6 +163,10 @@ TEST(Effects, VolumeColumn) {
         {"0xB4 vibrato, second later tick", vibrato, 9, {.periodDelta = -22}},
         {"0xB4 vibrato, third later tick", vibrato, 10, {.periodDelta = -31}},
         {"0xB4 vibrato, fifth later tick", vibrato, 12, {.periodDelta = 0}},
+        // 0xB0 goes on at the last depth, as both trackers play it: position
+        // 40 at the row start, 48 on the second later tick.
+        {"0xB0 holds the last depth at its row start", vibratoGoesOn, 13, {.periodDelta = 23}},
+        {"0xB0 steps with the last depth", vibratoGoesOn, 15, {.periodDelta = 32}},
         // Row 1: 3xx with speed 1 moves 5 x 4 towards E-4; row 2: 0xF2 aims at
         // the same note at speed 32 (128 a tick) and stops there.
         {"0xF2 row start keeps the period", tonePortamento, 13, {.period = 4588}},
