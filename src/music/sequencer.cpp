@@ -75,7 +75,17 @@ void startRow(Song& song, std::uint32_t channelIndex) {
         if (!tonePortamentoRow) channel.period = channel.notePeriod;
         channel.updateFlags |= kUpdateStartNote;
     }
-    if (cell.instrument != 0) resetChannelForInstrument(channel, sample);
+    if (cell.instrument != 0) {
+        const std::uint8_t vibratoPosition = channel.vibratoPosition;
+        const std::uint8_t tremoloPosition = channel.tremoloPosition;
+        resetChannelForInstrument(channel, sample);
+        // A glide starts no note, so the vibrato and tremolo run on from where
+        // they were, as trackers play them.
+        if (tonePortamentoRow) {
+            channel.vibratoPosition = vibratoPosition;
+            channel.tremoloPosition = tremoloPosition;
+        }
+    }
     // Kxx releases the note at tick xx, so only K00 does it here.
     const bool release = cell.note >= kKeyOffNote || (cell.effect == kKeyOffEffect && cell.parameter == 0);
     // Released before the row's volume column: a volume set there or later

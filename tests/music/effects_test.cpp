@@ -77,6 +77,8 @@ struct Expect {
     std::optional<std::uint32_t> currentRow{};
     std::optional<int> activeVoice{};  // 0 or 1 of the channel's pair: flips at each restart of a sounding note
     std::optional<double> position{};  // of the active voice, within 2 samples
+    std::optional<int> vibratoPosition{};
+    std::optional<int> tremoloPosition{};
 };
 
 struct Case {
@@ -127,6 +129,12 @@ void checkCases(const std::vector<Case>& cases) {
         }
         if (e.activeVoice) {
             EXPECT_EQ(channel.activeVoice - &song.voices[0], *e.activeVoice);
+        }
+        if (e.vibratoPosition) {
+            EXPECT_EQ(channel.vibratoPosition, *e.vibratoPosition);
+        }
+        if (e.tremoloPosition) {
+            EXPECT_EQ(channel.tremoloPosition, *e.tremoloPosition);
         }
         if (e.position) {
             const Voice& voice = *channel.activeVoice;
@@ -511,6 +519,24 @@ TEST(Effects, VibratoSwingsAsTrackersPlayIt) {
         ASSERT_NE(firstMove, ratios.end());
         EXPECT_LT(*firstMove, 1.0) << "a vibrato goes down first";
     }
+}
+
+// A glide's row starts no note, with an instrument too: the vibrato and
+// tremolo run on from their positions (4 x 5 later ticks = 20), as trackers
+// play them; a note with an instrument starts them again.
+TEST(Effects, GlideWithAnInstrumentKeepsTheModulationRunning) {
+    const XmCell vibrato{49, 1, 0, 4, 0x4F};
+    const XmCell tremolo{49, 1, 0, 7, 0x4F};
+    checkCases({
+        {"3xx with an instrument", oneChannel({vibrato, {53, 1, 0, 3, 0x10}}), 13,
+         {.volume = 64, .vibratoPosition = 20}},
+        {"volume-column glide with an instrument", oneChannel({vibrato, {53, 1, 0xF1, 0, 0}}), 13,
+         {.vibratoPosition = 20}},
+        {"5xy with an instrument keeps the tremolo", oneChannel({tremolo, {53, 1, 0, 5, 0x01}}), 13,
+         {.tremoloPosition = 20}},
+        {"a note with an instrument starts again", oneChannel({vibrato, {53, 1, 0, 0, 0}}), 13,
+         {.vibratoPosition = 0}},
+    });
 }
 
 TEST(Effects, ArpeggioPlaysBaseFourAndSevenSemitonesOnBothTables) {
