@@ -225,19 +225,41 @@ void restartInstrument(ChannelState& channel) {
     if ((channel.waveformControl & 0x0C) == 0) channel.vibratoPosition = 0;
 }
 
-void updateFinalVolume(const Song& song, const ChannelState& channel) {
+namespace {
+
+// Volume x envelope x global volume x 255 x fadeout: 2^35 is full scale 1.
+std::int64_t loudness(const Song& song, const ChannelState& channel) {
     // Tremolo moves the volume within its range, as trackers play it: never
     // above full scale, never below silence.
     const std::int32_t volume = channel.tremorSilent || channel.silencedByRelease
                                     ? 0
                                     : std::clamp(channel.volume + channel.volumeDelta, 0, kMaxVolume);
-    const std::int64_t product =
-        std::int64_t{volume} * channel.envelopeVolume * song.globalVolume * 255 * channel.fadeoutVolume;
-    const auto finalVolume = static_cast<std::int32_t>(product >> 35);
+    return std::int64_t{volume} * channel.envelopeVolume * song.globalVolume * 255 * channel.fadeoutVolume;
+}
+
+constexpr int kLoudnessShift = 35;
+
+// Each side's gain (0..127) from the whole loudness, rounded: a quiet note
+// keeps its level, as trackers play it (volume 1 sounds at -36 dB, not
+// silent as a gain from the already shortened final volume would).
+std::int32_t sideGain(std::int64_t loudness, std::int32_t panning, std::int32_t finalVolume) {
+    constexpr std::int64_t kFullSide = std::int64_t{kMaxPanning} << kLoudnessShift;
+    const auto gain = static_cast<std::int32_t>((loudness * panning + kFullSide / 2) / kFullSide);
+    return std::min(gain, finalVolume);
+}
+
+void setGains(Voice& voice, std::int64_t loudness) {
+    voice.rightTarget = sideGain(loudness, voice.finalPanning, voice.finalVolume);
+    voice.leftTarget = sideGain(loudness, kMaxPanning - voice.finalPanning, voice.finalVolume);
+}
+
+}  // namespace
+
+void updateFinalVolume(const Song& song, const ChannelState& channel) {
+    const std::int64_t product = loudness(song, channel);
     Voice& voice = *channel.activeVoice;
-    voice.finalVolume = finalVolume;
-    voice.rightTarget = finalVolume * voice.finalPanning / 255;
-    voice.leftTarget = finalVolume * (255 - voice.finalPanning) / 255;
+    voice.finalVolume = static_cast<std::int32_t>(product >> kLoudnessShift);
+    setGains(voice, product);
 }
 
 void updateVoice(Song& song, std::uint32_t channelIndex, const SampleRecord& sample) {
@@ -254,15 +276,8 @@ void updateVoice(Song& song, std::uint32_t channelIndex, const SampleRecord& sam
     if (channel.updateFlags & kUpdatePanning) {
         const std::int32_t spread = (128 - std::abs(channel.panning - 128)) >> 5;
         const std::int32_t panning = std::max(channel.panning + (channel.envelopePanning - 32) * spread, 0);
-        if (panning >= 255) {
-            voice.finalPanning = 255;
-            voice.rightTarget = voice.finalVolume;
-            voice.leftTarget = 0;
-        } else {
-            voice.finalPanning = panning;
-            voice.rightTarget = voice.finalVolume * panning / 255;
-            voice.leftTarget = voice.finalVolume * (255 - panning) / 255;
-        }
+        voice.finalPanning = std::min(panning, kMaxPanning);
+        setGains(voice, loudness(song, channel));
     }
     if (channel.updateFlags & kUpdateFrequency) {
         const VoiceStep step =

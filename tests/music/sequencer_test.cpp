@@ -347,19 +347,42 @@ TEST(Sequencer, ANewNoteCrossfadesFromTheVoiceStillPlaying) {
     EXPECT_EQ(pair[1].leftGain, pair[1].leftTarget * 64);
 }
 
-TEST(Sequencer, FinalVolumeAndPanningFollowTheFormulas) {
-    testing::XmInstrument instrument = loopedInstrument();
-    instrument.samples[0].volume = 48;
-    instrument.samples[0].panning = 200;
-    auto loaded = test::loadModule(oneChannelSong({{49, 1, 0, 0, 0}}, instrument));
-    renderFrames(loaded.song(), 1);
-    const Voice& voice = *loaded.song().channels[0].activeVoice;
-    const std::int32_t expectedFinal =
-        static_cast<std::int32_t>((std::int64_t{48} * 64 * 64 * 255 * 65536) >> 35);
-    EXPECT_EQ(voice.finalVolume, expectedFinal);
-    EXPECT_EQ(voice.finalPanning, 200);
-    EXPECT_EQ(voice.rightTarget, expectedFinal * 200 / 255);
-    EXPECT_EQ(voice.leftTarget, expectedFinal * 55 / 255);
+// The final volume is the product's top bits; each side's gain is rounded
+// from the whole product, so quiet volumes keep their level as trackers play
+// them: volume 1 (or global volume 1) at -36 dB, volume 2 at -30 dB.
+TEST(Sequencer, FinalVolumeAndGainsFollowTheProduct) {
+    const struct {
+        const char* name;
+        std::uint8_t volume;
+        std::uint8_t panning;
+        std::uint8_t globalVolume;
+        std::int32_t finalVolume, left, right;
+    } cases[] = {
+        {"full volume, centre", 64, 128, 64, 127, 64, 64},
+        {"volume 48, panning 200", 48, 200, 64, 95, 21, 75},
+        {"hard right", 64, 255, 64, 127, 0, 127},
+        {"hard left", 64, 0, 64, 127, 127, 0},
+        {"volume 1 sounds", 1, 128, 64, 1, 1, 1},
+        {"volume 2 is twice volume 1", 2, 128, 64, 3, 2, 2},
+        {"volume 3", 3, 128, 64, 5, 3, 3},
+        {"global volume 1 sounds", 64, 128, 1, 1, 1, 1},
+        {"volume 1 at global volume 1 is silent", 1, 128, 1, 0, 0, 0},
+        {"volume 0", 0, 128, 64, 0, 0, 0},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        testing::XmInstrument instrument = loopedInstrument();
+        instrument.samples[0].volume = row.volume;
+        instrument.samples[0].panning = row.panning;
+        XmModule module = oneChannelSong({{49, 1, 0, 0x10, row.globalVolume}}, instrument);
+        auto loaded = test::loadModule(module);
+        renderFrames(loaded.song(), 1);
+        const Voice& voice = *loaded.song().channels[0].activeVoice;
+        EXPECT_EQ(voice.finalVolume, row.finalVolume);
+        EXPECT_EQ(voice.finalPanning, row.panning);
+        EXPECT_EQ(voice.leftTarget, row.left);
+        EXPECT_EQ(voice.rightTarget, row.right);
+    }
 }
 
 std::vector<std::pair<std::uint32_t, std::uint32_t>> visitedRows(Song& song, std::uint32_t rowsToPlay) {
