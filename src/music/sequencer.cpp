@@ -72,7 +72,12 @@ void startRow(Song& song, std::uint32_t channelIndex) {
     if (isNote(cell.note)) {
         channel.realNote = static_cast<std::uint8_t>(cell.note - kFirstNote + sample.relativeNote);
         channel.notePeriod = notePeriod(channel.realNote, sample.finetune, song.linearFrequencies);
-        if (!tonePortamentoRow) channel.period = channel.notePeriod;
+        if (!tonePortamentoRow) {
+            channel.period = channel.notePeriod;
+            // Every note started, with or without an instrument, starts the
+            // vibrato and tremolo again, as trackers play it.
+            restartModulation(channel);
+        }
         channel.updateFlags |= kUpdateStartNote;
     }
     if (cell.instrument != 0) {
@@ -221,6 +226,10 @@ void restartInstrument(ChannelState& channel) {
     channel.tremorCounter = 0;
     channel.tremorSilent = 0;
     channel.silencedByRelease = 0;
+    restartModulation(channel);
+}
+
+void restartModulation(ChannelState& channel) {
     if (static_cast<std::int8_t>(channel.waveformControl) < 79) channel.tremoloPosition = 0;
     if ((channel.waveformControl & 0x0C) == 0) channel.vibratoPosition = 0;
 }

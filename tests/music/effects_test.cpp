@@ -523,7 +523,7 @@ TEST(Effects, VibratoSwingsAsTrackersPlayIt) {
 
 // A glide's row starts no note, with an instrument too: the vibrato and
 // tremolo run on from their positions (4 x 5 later ticks = 20), as trackers
-// play them; a note with an instrument starts them again.
+// play them; a note, with or without an instrument, starts them again.
 TEST(Effects, GlideWithAnInstrumentKeepsTheModulationRunning) {
     const XmCell vibrato{49, 1, 0, 4, 0x4F};
     const XmCell tremolo{49, 1, 0, 7, 0x4F};
@@ -536,6 +536,11 @@ TEST(Effects, GlideWithAnInstrumentKeepsTheModulationRunning) {
          {.tremoloPosition = 20}},
         {"a note with an instrument starts again", oneChannel({vibrato, {53, 1, 0, 0, 0}}), 13,
          {.vibratoPosition = 0}},
+        {"a note without an instrument starts the vibrato again", oneChannel({vibrato, {53, 0, 0, 0, 0}}), 13,
+         {.vibratoPosition = 0}},
+        {"and the tremolo", oneChannel({tremolo, {53, 0, 0, 0, 0}}), 13, {.tremoloPosition = 0}},
+        {"unless E44 keeps the vibrato running", oneChannel({{49, 1, 0, 0xE, 0x44}, {0, 0, 0, 4, 0x4F}, {53, 0, 0, 0, 0}}),
+         19, {.vibratoPosition = 20}},
     });
 }
 
