@@ -168,7 +168,9 @@ def panning_slide():
 
 
 def final_volume(volume):
-    return (volume * 64 * 64 * 255 * 65536) >> 35
+    # Each side's gain is rounded from the whole product, so the level follows
+    # the product itself rather than its top bits.
+    return volume * 64 * 64 * 255 * 65536 / 2 ** 35
 
 
 class Checker:
@@ -212,7 +214,7 @@ class Checker:
                 self.failures += 1
                 print("  %s: tick %d level %.0f, expected %.0f" % (name, index, rms, gain * final))
         finals = [final for final, _ in measured]
-        print("%-28s final volume %d..%d, levels %.0f..%.0f, worst error %.2f%% of full scale" %
+        print("%-28s final volume %.0f..%.0f, levels %.0f..%.0f, worst error %.2f%% of full scale" %
               (name, min(finals), max(finals), min(r for _, r in measured), max(r for _, r in measured),
                100 * worst))
 

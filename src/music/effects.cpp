@@ -5,6 +5,7 @@
 #include "music/jumps.h"
 #include "music/modulation.h"
 #include "music/note_effects.h"
+#include "music/periods.h"
 #include "music/retrig.h"
 #include "music/sequencer.h"
 #include "music/slides.h"
@@ -30,7 +31,7 @@ void aimTonePortamento(ChannelState& channel) {
     removeFlags(channel, kUpdateStartNote | kUpdateFrequency);
 }
 
-void extendedRowStart(Song& song, ChannelState& channel, std::uint8_t x, std::uint8_t y, SampleRecord& sample) {
+void extendedRowStart(Song& song, ChannelState& channel, const Cell& cell, std::uint8_t x, std::uint8_t y) {
     switch (x) {
     case kFinePortamentoUp:
         setMemory(channel.finePortamentoUpMemory, y);
@@ -44,7 +45,17 @@ void extendedRowStart(Song& song, ChannelState& channel, std::uint8_t x, std::ui
         channel.waveformControl = static_cast<std::uint8_t>((channel.waveformControl & 0xF0) | y);
         break;
     case kSetFinetune:
-        sample.finetune = static_cast<std::int8_t>(y);
+        // Finetune (y - 8) x 16 for the note of this row only, as trackers
+        // play it; the sample keeps its own for every later note.
+        if (cell.note >= kFirstNote && cell.note <= kLastNote) {
+            channel.notePeriod =
+                notePeriod(channel.realNote, static_cast<std::int8_t>((y - 8) * 16), song.linearFrequencies);
+            if (cell.volume >= kVolumeColumnFirstTonePortamento) {
+                channel.tonePortamentoTarget = channel.notePeriod;
+            } else {
+                channel.period = channel.notePeriod;
+            }
+        }
         break;
     case kPatternLoop:
         patternLoop(song, channel, y);
@@ -66,7 +77,16 @@ void extendedRowStart(Song& song, ChannelState& channel, std::uint8_t x, std::ui
         if (y != 0) channel.fineVolumeSlideMemory = static_cast<std::int8_t>(y);
         channel.volume -= channel.fineVolumeSlideMemory;
         break;
+    case kNoteCut:
+        // EC0 cuts at the row start, as trackers play it; later ticks cut EC1 and up.
+        if (y == 0) {
+            channel.volume = 0;
+            channel.updateFlags |= kUpdateVolume;
+        }
+        break;
     case kNoteDelay:
+        // ED0 plays the row as it stands, as trackers play it.
+        if (y == 0) break;
         channel.period = channel.periodBeforeRow;
         channel.volume = channel.volumeBeforeRow;
         channel.panning = channel.panningBeforeRow;
@@ -93,7 +113,8 @@ void extendedLaterTick(Song& song, ChannelState& channel, const Cell& cell, std:
         }
         break;
     case kNoteDelay:
-        // ED0, and a delay not below the row's ticks, never start the note.
+        // A delay not below the row's ticks never starts the note.
+        if (y == 0) break;
         if (song.tick == y) {
             noteDelayStart(song, channel, cell, sample);
         } else {
@@ -159,7 +180,7 @@ void effectRowStart(Song& song, ChannelState& channel, const Cell& cell, SampleR
         patternBreak(song, xx);
         break;
     case kExtended:
-        extendedRowStart(song, channel, x, y, sample);
+        extendedRowStart(song, channel, cell, x, y);
         break;
     case kSetSpeedOrTempo:
         if (xx < kFirstTempo) {
@@ -188,6 +209,7 @@ void effectRowStart(Song& song, ChannelState& channel, const Cell& cell, SampleR
             channel.retrigVolumeChange = x;
             channel.retrigInterval = y;
         }
+        multiRetrigRowStart(channel);
         break;
     case kTremor:
         if (xx != 0) {
@@ -250,8 +272,11 @@ void effectLaterTick(Song& song, ChannelState& channel, const Cell& cell, Sample
     case kPanningSlide:
         panningSlide(channel);
         break;
+    case kKeyOffEffect:
+        if (song.tick == xx) releaseNote(song, channel);
+        break;
     case kMultiRetrig:
-        multiRetrigStep(song, channel);
+        multiRetrigStep(channel);
         break;
     case kTremor:
         tremorStep(channel);

@@ -234,6 +234,8 @@ LoadStatus Loader::loadSampleHeader(std::uint32_t sampleHeaderSize, SampleRecord
     loopStart = std::min(loopStart, length);
     if (std::uint64_t{loopStart} + loopLength > length) loopLength = length - loopStart;
     std::uint8_t loopType = type & kSampleLoopTypeMask;
+    // Type 3 (both loop bits) plays as a ping-pong loop, as trackers play it.
+    if (loopType == kPlayToLoopEnd) loopType = kPingPongLoop;
     if (loopType == kNoLoop || loopLength == 0) {
         loopType = kNoLoop;
         loopStart = 0;

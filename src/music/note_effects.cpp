@@ -28,7 +28,9 @@ void sampleOffset(ChannelState& channel, std::uint8_t parameter, const SampleRec
 
 void noteDelayStart(Song& song, ChannelState& channel, const Cell& cell, SampleRecord& sample) {
     restartInstrument(channel);
-    channel.volume = sample.volume;
+    // Without an instrument on the row the channel keeps its volume, as at a
+    // row start.
+    if (cell.instrument != 0) channel.volume = sample.volume;
     channel.envelopeVolume = channel.envelopeVolume >= kEnvelopeVolumeKeptOpen ? kFullEnvelopeVolume : 0;
     channel.period = channel.notePeriod;
     channel.updateFlags |= kUpdateStartNote | kUpdateFrequency | kUpdateVolume;

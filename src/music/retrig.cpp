@@ -44,8 +44,18 @@ std::int32_t retrigVolume(std::int32_t volume, std::uint8_t change) {
     return divided + rule.addend;
 }
 
-void multiRetrigStep(const Song& song, ChannelState& channel) {
-    if (channel.retrigInterval == 0 || song.tick % channel.retrigInterval != 0) return;
+void multiRetrigRowStart(ChannelState& channel) {
+    if ((channel.updateFlags & kUpdateStartNote) || channel.retrigCounter == kRetrigIdle) {
+        channel.retrigCounter = 0;
+        return;
+    }
+    multiRetrigStep(channel);
+}
+
+void multiRetrigStep(ChannelState& channel) {
+    if (channel.retrigInterval == 0) return;
+    if (++channel.retrigCounter < channel.retrigInterval) return;
+    channel.retrigCounter = 0;
     channel.updateFlags |= kUpdateStartNote;
     if (channel.retrigVolumeChange != 0) {
         channel.volume = retrigVolume(channel.volume, channel.retrigVolumeChange);

@@ -6,6 +6,7 @@
 #include "music/effects.h"
 #include "music/envelope.h"
 #include "music/periods.h"
+#include "music/retrig.h"
 #include "music/voice_mixer.h"
 #include "music/xm_format.h"
 
@@ -71,24 +72,35 @@ void startRow(Song& song, std::uint32_t channelIndex) {
     if (isNote(cell.note)) {
         channel.realNote = static_cast<std::uint8_t>(cell.note - kFirstNote + sample.relativeNote);
         channel.notePeriod = notePeriod(channel.realNote, sample.finetune, song.linearFrequencies);
-        if (!tonePortamentoRow) channel.period = channel.notePeriod;
+        if (!tonePortamentoRow) {
+            channel.period = channel.notePeriod;
+            // Every note started, with or without an instrument, starts the
+            // vibrato and tremolo again, as trackers play it.
+            restartModulation(channel);
+        }
         channel.updateFlags |= kUpdateStartNote;
     }
-    if (cell.instrument != 0) resetChannelForInstrument(channel, sample);
-    const bool release = cell.note >= kKeyOffNote || cell.effect == kKeyOffEffect;
-    // The counter saturates instead of wrapping, so a note never comes back
-    // from its release.
-    if (release && channel.keyOff != 255) ++channel.keyOff;
-    const InstrumentRecord* instrument = channelInstrument(song, channel);
-    // Without a volume envelope a release silences the note, before the row's
-    // volume column: a volume set there or later sounds it again, as trackers
-    // play it; slides and tremolo do not.
-    if (release && (instrument == nullptr || !(instrument->volumeType & kEnvelopeOn))) {
-        channel.silencedByRelease = 1;
+    if (cell.instrument != 0) {
+        const std::uint8_t vibratoPosition = channel.vibratoPosition;
+        const std::uint8_t tremoloPosition = channel.tremoloPosition;
+        resetChannelForInstrument(channel, sample);
+        // A glide starts no note, so the vibrato and tremolo run on from where
+        // they were, as trackers play them.
+        if (tonePortamentoRow) {
+            channel.vibratoPosition = vibratoPosition;
+            channel.tremoloPosition = tremoloPosition;
+        }
     }
+    // Kxx releases the note at tick xx, so only K00 does it here.
+    const bool release = cell.note >= kKeyOffNote || (cell.effect == kKeyOffEffect && cell.parameter == 0);
+    // Released before the row's volume column: a volume set there or later
+    // sounds the note again, as trackers play it.
+    if (release) releaseNote(song, channel);
+    const InstrumentRecord* instrument = channelInstrument(song, channel);
     volumeColumnRowStart(song, channel, cell, sample);
     stepInstrumentEnvelopes(channel, instrument);
     if (channel.keyOff) fadeOut(channel, instrument);
+    if (cell.effect != kMultiRetrig) channel.retrigCounter = kRetrigIdle;
     if (cell.effect >= 1 && cell.effect <= kLastRowStartEffect) effectRowStart(song, channel, cell, sample);
     updateVoice(song, channelIndex, sample);
 }
@@ -188,6 +200,17 @@ void resetChannelForInstrument(ChannelState& channel, const SampleRecord& sample
     channel.updateFlags |= kUpdateVolume | kUpdatePanning;
 }
 
+void releaseNote(const Song& song, ChannelState& channel) {
+    // The counter saturates instead of wrapping, so a note never comes back
+    // from its release.
+    if (channel.keyOff != 255) ++channel.keyOff;
+    // Without a volume envelope a release silences the note; a volume set
+    // later sounds it again, slides and tremolo do not.
+    const InstrumentRecord* instrument = channelInstrument(song, channel);
+    if (instrument == nullptr || !(instrument->volumeType & kEnvelopeOn)) channel.silencedByRelease = 1;
+    channel.updateFlags |= kUpdateVolume;
+}
+
 void restartInstrument(ChannelState& channel) {
     channel.fadeoutVolume = kFullFadeout;
     // The envelope values stay: the first step sets them from the first point.
@@ -203,23 +226,49 @@ void restartInstrument(ChannelState& channel) {
     channel.tremorCounter = 0;
     channel.tremorSilent = 0;
     channel.silencedByRelease = 0;
+    restartModulation(channel);
+}
+
+void restartModulation(ChannelState& channel) {
     if (static_cast<std::int8_t>(channel.waveformControl) < 79) channel.tremoloPosition = 0;
     if ((channel.waveformControl & 0x0C) == 0) channel.vibratoPosition = 0;
 }
 
-void updateFinalVolume(const Song& song, const ChannelState& channel) {
+namespace {
+
+// Volume x envelope x global volume x 255 x fadeout: 2^35 is full scale 1.
+std::int64_t loudness(const Song& song, const ChannelState& channel) {
     // Tremolo moves the volume within its range, as trackers play it: never
     // above full scale, never below silence.
     const std::int32_t volume = channel.tremorSilent || channel.silencedByRelease
                                     ? 0
                                     : std::clamp(channel.volume + channel.volumeDelta, 0, kMaxVolume);
-    const std::int64_t product =
-        std::int64_t{volume} * channel.envelopeVolume * song.globalVolume * 255 * channel.fadeoutVolume;
-    const auto finalVolume = static_cast<std::int32_t>(product >> 35);
+    return std::int64_t{volume} * channel.envelopeVolume * song.globalVolume * 255 * channel.fadeoutVolume;
+}
+
+constexpr int kLoudnessShift = 35;
+
+// Each side's gain (0..127) from the whole loudness, rounded: a quiet note
+// keeps its level, as trackers play it (volume 1 sounds at -36 dB, not
+// silent as a gain from the already shortened final volume would).
+std::int32_t sideGain(std::int64_t loudness, std::int32_t panning, std::int32_t finalVolume) {
+    constexpr std::int64_t kFullSide = std::int64_t{kMaxPanning} << kLoudnessShift;
+    const auto gain = static_cast<std::int32_t>((loudness * panning + kFullSide / 2) / kFullSide);
+    return std::min(gain, finalVolume);
+}
+
+void setGains(Voice& voice, std::int64_t loudness) {
+    voice.rightTarget = sideGain(loudness, voice.finalPanning, voice.finalVolume);
+    voice.leftTarget = sideGain(loudness, kMaxPanning - voice.finalPanning, voice.finalVolume);
+}
+
+}  // namespace
+
+void updateFinalVolume(const Song& song, const ChannelState& channel) {
+    const std::int64_t product = loudness(song, channel);
     Voice& voice = *channel.activeVoice;
-    voice.finalVolume = finalVolume;
-    voice.rightTarget = finalVolume * voice.finalPanning / 255;
-    voice.leftTarget = finalVolume * (255 - voice.finalPanning) / 255;
+    voice.finalVolume = static_cast<std::int32_t>(product >> kLoudnessShift);
+    setGains(voice, product);
 }
 
 void updateVoice(Song& song, std::uint32_t channelIndex, const SampleRecord& sample) {
@@ -236,15 +285,8 @@ void updateVoice(Song& song, std::uint32_t channelIndex, const SampleRecord& sam
     if (channel.updateFlags & kUpdatePanning) {
         const std::int32_t spread = (128 - std::abs(channel.panning - 128)) >> 5;
         const std::int32_t panning = std::max(channel.panning + (channel.envelopePanning - 32) * spread, 0);
-        if (panning >= 255) {
-            voice.finalPanning = 255;
-            voice.rightTarget = voice.finalVolume;
-            voice.leftTarget = 0;
-        } else {
-            voice.finalPanning = panning;
-            voice.rightTarget = voice.finalVolume * panning / 255;
-            voice.leftTarget = voice.finalVolume * (255 - panning) / 255;
-        }
+        voice.finalPanning = std::min(panning, kMaxPanning);
+        setGains(voice, loudness(song, channel));
     }
     if (channel.updateFlags & kUpdateFrequency) {
         const VoiceStep step =

@@ -32,6 +32,13 @@ void resetChannelForInstrument(ChannelState& channel, const SampleRecord& sample
 // silence it made, the tremor's count and silence, and the vibrato and tremolo positions unless
 // the waveform control keeps them.
 void restartInstrument(ChannelState& channel);
+// What every note start resets, with or without an instrument: the vibrato
+// and tremolo positions, unless the waveform control keeps them.
+void restartModulation(ChannelState& channel);
+
+// A key-off (note 97 or Kxx): counts the release, and silences the note when
+// its instrument has no volume envelope.
+void releaseNote(const Song& song, ChannelState& channel);
 
 // The active voice's final volume and gain targets from the channel's
 // volume, tremolo or tremor, envelope, fadeout and the global volume.

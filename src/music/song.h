@@ -147,6 +147,9 @@ struct ChannelState {
     std::uint8_t panningSlideMemory;  // P
     std::uint8_t retrigVolumeChange;  // R, x
     std::uint8_t retrigInterval;  // R, y
+    // Ticks since R last restarted the note; runs on across rows of R and
+    // stops (kRetrigIdle) on a row without it.
+    std::uint8_t retrigCounter;
     std::uint8_t tonePortamentoSpeed;  // 3 and volume column F
     std::uint8_t vibratoPosition;
     std::uint8_t vibratoSpeed;

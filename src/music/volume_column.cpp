@@ -33,7 +33,8 @@ void volumeColumnRowStart(Song& song, ChannelState& channel, const Cell& cell, S
         channel.vibratoSpeed = static_cast<std::uint8_t>(y);
         break;
     case kColumnVibratoDepth:
-        channel.vibratoDepth = static_cast<std::uint8_t>(y);
+        // B0 goes on at the last depth, as trackers play it.
+        if (y != 0) channel.vibratoDepth = static_cast<std::uint8_t>(y);
         vibratoHold(channel, song.linearFrequencies);
         break;
     case kColumnSetPanning:
@@ -64,7 +65,7 @@ void volumeColumnLaterTick(Song& song, ChannelState& channel, const Cell& cell, 
         channel.updateFlags |= kUpdateVolume;
         break;
     case kColumnVibratoDepth:
-        channel.vibratoDepth = static_cast<std::uint8_t>(y);
+        if (y != 0) channel.vibratoDepth = static_cast<std::uint8_t>(y);
         vibratoStep(channel, song.linearFrequencies);
         break;
     case kColumnPanningSlideLeft:

@@ -77,6 +77,8 @@ struct Expect {
     std::optional<std::uint32_t> currentRow{};
     std::optional<int> activeVoice{};  // 0 or 1 of the channel's pair: flips at each restart of a sounding note
     std::optional<double> position{};  // of the active voice, within 2 samples
+    std::optional<int> vibratoPosition{};
+    std::optional<int> tremoloPosition{};
 };
 
 struct Case {
@@ -128,6 +130,12 @@ void checkCases(const std::vector<Case>& cases) {
         if (e.activeVoice) {
             EXPECT_EQ(channel.activeVoice - &song.voices[0], *e.activeVoice);
         }
+        if (e.vibratoPosition) {
+            EXPECT_EQ(channel.vibratoPosition, *e.vibratoPosition);
+        }
+        if (e.tremoloPosition) {
+            EXPECT_EQ(channel.tremoloPosition, *e.tremoloPosition);
+        }
         if (e.position) {
             const Voice& voice = *channel.activeVoice;
             EXPECT_NEAR(voice.position + voice.positionFraction / 4294967296.0, *e.position, 2.0);
@@ -137,6 +145,7 @@ void checkCases(const std::vector<Case>& cases) {
 
 TEST(Effects, VolumeColumn) {
     const XmModule vibrato = oneChannel({{49, 1, 0xA8, 0, 0}, {0, 0, 0xB4, 0, 0}});
+    const XmModule vibratoGoesOn = oneChannel({{49, 1, 0xA8, 0, 0}, {0, 0, 0xB4, 0, 0}, {0, 0, 0xB0, 0, 0}});
     const XmModule tonePortamento = oneChannel({kNote, {53, 0, 0, 3, 0x01}, {0, 0, 0xF2, 0, 0}});
     checkCases({
         // The slides move on later ticks only, as trackers play them.
@@ -162,6 +171,10 @@ TEST(Effects, VolumeColumn) {
         {"0xB4 vibrato, second later tick", vibrato, 9, {.periodDelta = -22}},
         {"0xB4 vibrato, third later tick", vibrato, 10, {.periodDelta = -31}},
         {"0xB4 vibrato, fifth later tick", vibrato, 12, {.periodDelta = 0}},
+        // 0xB0 goes on at the last depth, as both trackers play it: position
+        // 40 at the row start, 48 on the second later tick.
+        {"0xB0 holds the last depth at its row start", vibratoGoesOn, 13, {.periodDelta = 23}},
+        {"0xB0 steps with the last depth", vibratoGoesOn, 15, {.periodDelta = 32}},
         // Row 1: 3xx with speed 1 moves 5 x 4 towards E-4; row 2: 0xF2 aims at
         // the same note at speed 32 (128 a tick) and stops there.
         {"0xF2 row start keeps the period", tonePortamento, 13, {.period = 4588}},
@@ -230,7 +243,9 @@ TEST(Effects, VolumeEffects) {
          {.volume = 60}},
         {"EC3 keeps the volume before tick 3", oneChannel({kNote, {0, 0, 0, 0xE, 0xC3}}), 9, {.volume = 64}},
         {"EC3 cuts at tick 3", oneChannel({kNote, {0, 0, 0, 0xE, 0xC3}}), 10, {.volume = 0}},
-        {"EC0 never cuts", oneChannel({kNote, {0, 0, 0, 0xE, 0xC0}}), 12, {.volume = 64}},
+        {"EC0 cuts at the row start", oneChannel({kNote, {0, 0, 0, 0xE, 0xC0}}), 7, {.volume = 0}},
+        {"EC0 cuts a volume set on its row", oneChannel({kNote, {0, 0, 0x30, 0xE, 0xC0}}), 7, {.volume = 0}},
+        {"EC0 cuts a note of its row", oneChannel({{49, 1, 0, 0xE, 0xC0}}), 1, {.volume = 0}},
         // 744: positions 0, 4, 8, 12, 16 give 0, 49, 90, 117, 127 -> 4 x wave / 32.
         {"tremolo, first later tick", tremolo, 8, {.volume = 16, .volumeDelta = 0}},
         {"tremolo, second later tick", tremolo, 9, {.volume = 16, .volumeDelta = 6}},
@@ -255,9 +270,51 @@ TEST(Effects, VolumeEffects) {
          {.volume = 63, .activeVoice = 1, .position = kSamplesPerTick}},
         {"R03 retriggers without a volume change", oneChannel({kNote, {0, 0, 0, 0x1B, 0x03}}), 12,
          {.volume = 64, .activeVoice = 1, .position = 3 * kSamplesPerTick}},
+        // Restarts at ticks 9, 12 (the next row's first) and 15.
         {"R00 repeats the interval and change", oneChannel({kNote, {0, 0, 0, 0x1B, 0x13}, {0, 0, 0, 0x1B, 0}}),
-         18, {.volume = 62}},
+         18, {.volume = 61}},
     });
+}
+
+// The ticks at which the channel's note (re)starts, over the first ticks.
+std::vector<int> startTicks(const XmModule& module, int ticks) {
+    auto loaded = test::loadModule(module);
+    Song& song = loaded.song();
+    std::vector<int> starts;
+    for (int tick = 0; tick < ticks; ++tick) {
+        runTicks(song, 1);
+        const Voice& voice = *song.channels[0].activeVoice;
+        if (voice.sample != nullptr && voice.position < 1.5 * kSamplesPerTick) starts.push_back(tick);
+    }
+    return starts;
+}
+
+// Rxy counts its interval across rows, as trackers do: the count runs on
+// through every row holding R, so a restart can fall on a row's first tick; a
+// note, or a row of R after one without it, starts the count again.
+TEST(Effects, MultiRetrigCountsAcrossRows) {
+    const XmCell r02{0, 0, 0, 0x1B, 0x02};
+    const XmCell r03{0, 0, 0, 0x1B, 0x03};
+    const XmCell r82{0, 0, 0, 0x1B, 0x82};
+    const struct {
+        std::string name;
+        XmModule module;
+        std::vector<int> starts;
+    } cases[] = {
+        {"R02 from the note at speed 5", oneChannel({{49, 1, 0, 0x1B, 0x02}, r02, r02, r02}, true, 5),
+         {0, 2, 4, 6, 8, 10, 12, 14, 16, 18}},
+        {"R03 from the note at speed 5", oneChannel({{49, 1, 0, 0x1B, 0x03}, r03, r03, r03}, true, 5),
+         {0, 3, 6, 9, 12, 15, 18}},
+        {"notes on rows of R start the count again",
+         oneChannel({kNote, {49, 1, 0, 0x1B, 0x03}, {49, 1, 0, 0x1B, 0x03}, r03}, true, 5),
+         {0, 5, 8, 10, 13, 16, 19}},
+        {"R82 after a row without R restarts on later rows' first ticks", oneChannel({kNote, r82, r82, r82}),
+         {0, 8, 10, 12, 14, 16, 18, 20, 22}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(startTicks(row.module, 28), row.starts);
+    }
 }
 
 // The final volume (0..127) of the channel's active voice after each tick.
@@ -397,9 +454,32 @@ TEST(Effects, PitchEffects) {
         {"X13 lowers the period by 3 once", oneChannel({kNote, {0, 0, 0, 0x21, 0x13}}), 12, {.period = 4605}},
         {"X22 then X20", oneChannel({kNote, {0, 0, 0, 0x21, 0x22}, {0, 0, 0, 0x21, 0x20}}), 18, {.period = 4612}},
         {"X32 does nothing", oneChannel({kNote, {0, 0, 0, 0x21, 0x32}}), 12, {.period = kC4Linear}},
-        {"E58 gives later notes of the sample finetune 8",
-         oneChannel({{49, 1, 0, 0xE, 0x58}, kNote}), 7, {.period = kC4Linear - 4}},
     });
+}
+
+// E5y plays the note of its row at finetune (y - 8) x 16, as both trackers
+// do; later notes, with or without an instrument, play the sample's own.
+TEST(Effects, FinetuneActsOnTheNoteOfItsRow) {
+    XmModule finetune64 = oneChannel({{49, 1, 0, 0xE, 0x58}, {49, 0, 0, 0, 0}});
+    finetune64.instruments[0].samples[0].finetune = 64;
+    checkCases({
+        {"E5F raises the row's note by 7/8 semitone", oneChannel({{49, 1, 0, 0xE, 0x5F}}), 1, {.period = 4552}},
+        {"E50 lowers it a semitone", oneChannel({{49, 1, 0, 0xE, 0x50}}), 1, {.period = 4672}},
+        {"E50 on the Amiga table gives B-3's period", oneChannel({{49, 1, 0, 0xE, 0x50}}, false), 1,
+         {.period = 1814}},
+        {"E58 plays a sample of finetune 64 at 0", finetune64, 1, {.period = kC4Linear}},
+        {"the next note plays the sample's finetune again", finetune64, 7, {.period = kC4Linear - 32}},
+        {"a later note after E5F plays finetune 0", oneChannel({{49, 1, 0, 0xE, 0x5F}, {49, 1, 0, 0, 0}}), 7,
+         {.period = kC4Linear}},
+        {"E5F without a note changes nothing", oneChannel({kNote, {0, 0, 0, 0xE, 0x5F}, {49, 0, 0, 0, 0}}), 13,
+         {.period = kC4Linear}},
+        {"E5F with a volume-column glide aims at the finetuned note",
+         oneChannel({kNote, {53, 0, 0xFF, 0xE, 0x5F}}), 12, {.period = kC4Linear - 4 * 64 - 56}},
+    });
+    // The song's samples are never rewritten, so the next loop sounds as the first.
+    auto loaded = test::loadModule(oneChannel({{49, 1, 0, 0xE, 0x50}}));
+    runTicks(loaded.song(), 12);
+    EXPECT_EQ(loaded.song().instruments[0].samples[0]->finetune, 0);
 }
 
 // 4xF on C-4 swings as both trackers play it: about +11.3 % and -10.2 % on the
@@ -439,6 +519,29 @@ TEST(Effects, VibratoSwingsAsTrackersPlayIt) {
         ASSERT_NE(firstMove, ratios.end());
         EXPECT_LT(*firstMove, 1.0) << "a vibrato goes down first";
     }
+}
+
+// A glide's row starts no note, with an instrument too: the vibrato and
+// tremolo run on from their positions (4 x 5 later ticks = 20), as trackers
+// play them; a note, with or without an instrument, starts them again.
+TEST(Effects, GlideWithAnInstrumentKeepsTheModulationRunning) {
+    const XmCell vibrato{49, 1, 0, 4, 0x4F};
+    const XmCell tremolo{49, 1, 0, 7, 0x4F};
+    checkCases({
+        {"3xx with an instrument", oneChannel({vibrato, {53, 1, 0, 3, 0x10}}), 13,
+         {.volume = 64, .vibratoPosition = 20}},
+        {"volume-column glide with an instrument", oneChannel({vibrato, {53, 1, 0xF1, 0, 0}}), 13,
+         {.vibratoPosition = 20}},
+        {"5xy with an instrument keeps the tremolo", oneChannel({tremolo, {53, 1, 0, 5, 0x01}}), 13,
+         {.tremoloPosition = 20}},
+        {"a note with an instrument starts again", oneChannel({vibrato, {53, 1, 0, 0, 0}}), 13,
+         {.vibratoPosition = 0}},
+        {"a note without an instrument starts the vibrato again", oneChannel({vibrato, {53, 0, 0, 0, 0}}), 13,
+         {.vibratoPosition = 0}},
+        {"and the tremolo", oneChannel({tremolo, {53, 0, 0, 0, 0}}), 13, {.tremoloPosition = 0}},
+        {"unless E44 keeps the vibrato running", oneChannel({{49, 1, 0, 0xE, 0x44}, {0, 0, 0, 4, 0x4F}, {53, 0, 0, 0, 0}}),
+         19, {.vibratoPosition = 20}},
+    });
 }
 
 TEST(Effects, ArpeggioPlaysBaseFourAndSevenSemitonesOnBothTables) {
@@ -507,8 +610,19 @@ TEST(Effects, NoteEffects) {
          {.volume = 16, .period = kC4Linear, .activeVoice = 0}},
         {"ED3 starts the note at tick 3 with its volume column", delayedNote, 10,
          {.volume = 32, .period = kC4Linear - 12 * 64, .activeVoice = 1}},
-        {"ED0 never starts the note", oneChannel({kNote, {61, 1, 0, 0xE, 0xD0}}), 12,
-         {.period = kC4Linear, .activeVoice = 0}},
+        {"ED0 starts the note at the row start", oneChannel({kNote, {61, 1, 0x20, 0xE, 0xD0}}), 7,
+         {.volume = 16, .period = kC4Linear - 12 * 64, .activeVoice = 1, .position = 2 * kSamplesPerTick}},
+        {"ED0 without a note restarts nothing", oneChannel({kNote, {0, 0, 0, 0xE, 0xD0}}), 12,
+         {.activeVoice = 0, .position = 12 * kSamplesPerTick}},
+        {"ED3 without a note restarts at tick 3 at the channel's volume",
+         oneChannel({kNote, {0, 0, 0, 0xC, 0x20}, {0, 0, 0, 0xE, 0xD3}}), 16,
+         {.volume = 32, .activeVoice = 1, .position = kSamplesPerTick}},
+        {"ED2 with a note and no instrument keeps the channel's volume",
+         oneChannel({{49, 1, 0x20, 0, 0}, {61, 0, 0, 0xE, 0xD2}}), 9,
+         {.volume = 16, .period = kC4Linear - 12 * 64, .activeVoice = 1, .position = 2 * kSamplesPerTick}},
+        {"ED2 with an instrument restarts at the sample's volume",
+         oneChannel({{49, 1, 0x20, 0, 0}, {0, 1, 0, 0xE, 0xD2}}), 9,
+         {.volume = 64, .activeVoice = 1, .position = kSamplesPerTick}},
         {"ED6 at speed 6 never starts the note", oneChannel({kNote, {61, 1, 0, 0xE, 0xD6}}), 12,
          {.period = kC4Linear, .activeVoice = 0}},
         {"ED on an empty channel plays nothing until its tick", oneChannel({{49, 1, 0, 0xE, 0xD2}}), 2,
@@ -577,11 +691,7 @@ TEST(Effects, FinetuneOnTheSilentSampleStaysSilent) {
         runTicks(song, 1);
         for (const std::int32_t value : gMix) ASSERT_EQ(value, 0);
     }
-    EXPECT_EQ(song.silentSample.finetune, 15);
-    // The silent sample belongs to its song: the next song loaded starts clean.
-    const auto bytes = testing::writeXm(oneChannel({kNote}));
-    ASSERT_EQ(loaded.producer->loadMemory(bytes.data(), bytes.size(), 0), LoadStatus::ok);
-    EXPECT_EQ(loaded.song().silentSample.finetune, 0);
+    EXPECT_EQ(song.silentSample.finetune, 0);
 }
 
 // Where the rows go: (order, row) of every row start.

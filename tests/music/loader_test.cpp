@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "music/sequencer.h"
 #include "music_test_support.h"
 
 namespace miravel::music {
@@ -207,7 +208,7 @@ TEST(Loader, SampleHeadersFollowTheLoopRules) {
         {0xFFFFFF00, 0x200, 1, 0, 100, kNoLoop},    // a "negative" start is beyond the end too
         {10, 0, 2, 0, 100, kNoLoop},                // length 0
         {10, 20, 0, 0, 100, kNoLoop},               // type 0
-        {10, 20, 3, 10, 20, kPlayToLoopEnd},
+        {10, 20, 3, 10, 20, kPingPongLoop},        // both loop bits: ping-pong
     };
     for (const auto& loop : loops) {
         XmSample sample = testing::sample8(std::vector<int>(100, 1), loop.type);
@@ -218,6 +219,28 @@ TEST(Loader, SampleHeadersFollowTheLoopRules) {
         EXPECT_EQ(record.loopLength, loop.expectedLength) << loop.loopStart;
         EXPECT_EQ(record.loopType, loop.expectedType) << loop.loopStart;
     }
+}
+
+TEST(Loader, LoopTypeThreePlaysAsPingPong) {
+    // A ramp whose loop is 10..30: once past the loop end a stopped sample is
+    // silent, a ping-pong one sounds on, sample for sample as type 2 does.
+    std::vector<int> ramp(40);
+    for (int i = 0; i < 40; ++i) ramp[i] = 3 * i - 60;
+    const auto renderWithLoopType = [&](std::uint8_t loopType) {
+        XmModule module;
+        module.channels = 1;
+        module.patterns = {testing::emptyPattern(4, 1)};
+        module.patterns[0].cells[0] = {49, 1, 0, 0, 0};
+        module.instruments = {testing::singleSampleInstrument(testing::sample8(ramp, loopType, 10, 20))};
+        auto loaded = test::loadModule(module);
+        EXPECT_EQ(loaded.status, LoadStatus::ok);
+        std::vector<std::int32_t> mix(2 * 4800, 0);
+        render(loaded.song(), mix.data(), 4800);
+        return mix;
+    };
+    const std::vector<std::int32_t> pingPong = renderWithLoopType(2);
+    EXPECT_EQ(renderWithLoopType(3), pingPong);
+    EXPECT_NE(pingPong[2 * 4799], 0);
 }
 
 TEST(Loader, DecodesDeltasAndWritesLoopGuards) {

@@ -245,6 +245,46 @@ TEST(Sequencer, KeyOffSilencesWithoutAVolumeEnvelopeAndFadesWithOne) {
     EXPECT_LT(channel.activeVoice->finalVolume, heldFinal);
 }
 
+// Kxx releases the note at tick xx of its row, as trackers play it; xx at or
+// beyond the row's ticks never does.
+TEST(Sequencer, KeyOffEffectReleasesAtItsTick) {
+    testing::XmInstrument enveloped = loopedInstrument();
+    enveloped.volumeEnvelope.points = {{0, 64}, {2, 64}, {100, 0}};
+    enveloped.volumeEnvelope.type = kEnvelopeOn | kEnvelopeSustain;
+    enveloped.volumeEnvelope.sustain = 1;
+    const struct {
+        const char* name;
+        std::uint8_t parameter;
+        testing::XmInstrument instrument;
+        // Key-off count and final volume after each tick of the K row.
+        std::vector<int> keyOffs;
+        std::vector<std::int32_t> volumes;
+    } cases[] = {
+        {"K00 at the row start", 0x00, loopedInstrument(), {1, 1, 1, 1, 1, 1}, {0, 0, 0, 0, 0, 0}},
+        {"K03 at tick 3", 0x03, loopedInstrument(), {0, 0, 0, 1, 1, 1}, {127, 127, 127, 0, 0, 0}},
+        {"K05 at the last tick", 0x05, loopedInstrument(), {0, 0, 0, 0, 0, 1}, {127, 127, 127, 127, 127, 0}},
+        {"K06 at speed 6 never", 0x06, loopedInstrument(), {0, 0, 0, 0, 0, 0}, {127, 127, 127, 127, 127, 127}},
+        {"K02 with a volume envelope releases the sustain", 0x02, enveloped, {0, 0, 1, 1, 1, 1},
+         {127, 127, 127, 127, 125, 123}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        auto loaded = test::loadModule(
+            oneChannelSong({{49, 1, 0, 0, 0}, {0, 0, 0, 0x14, row.parameter}, {}, {}}, row.instrument));
+        Song& song = loaded.song();
+        renderFrames(song, 5760);
+        std::vector<int> keyOffs;
+        std::vector<std::int32_t> volumes;
+        for (int tick = 0; tick < 6; ++tick) {
+            renderFrames(song, 960);
+            keyOffs.push_back(song.channels[0].keyOff);
+            volumes.push_back(song.channels[0].activeVoice->finalVolume);
+        }
+        EXPECT_EQ(keyOffs, row.keyOffs);
+        EXPECT_EQ(volumes, row.volumes);
+    }
+}
+
 // An envelope of one point holds that point's value, also before its tick
 // and after a key-off, as trackers play it: with fadeout 0 the note sounds on.
 TEST(Sequencer, AOnePointEnvelopeHoldsItsValue) {
@@ -307,19 +347,42 @@ TEST(Sequencer, ANewNoteCrossfadesFromTheVoiceStillPlaying) {
     EXPECT_EQ(pair[1].leftGain, pair[1].leftTarget * 64);
 }
 
-TEST(Sequencer, FinalVolumeAndPanningFollowTheFormulas) {
-    testing::XmInstrument instrument = loopedInstrument();
-    instrument.samples[0].volume = 48;
-    instrument.samples[0].panning = 200;
-    auto loaded = test::loadModule(oneChannelSong({{49, 1, 0, 0, 0}}, instrument));
-    renderFrames(loaded.song(), 1);
-    const Voice& voice = *loaded.song().channels[0].activeVoice;
-    const std::int32_t expectedFinal =
-        static_cast<std::int32_t>((std::int64_t{48} * 64 * 64 * 255 * 65536) >> 35);
-    EXPECT_EQ(voice.finalVolume, expectedFinal);
-    EXPECT_EQ(voice.finalPanning, 200);
-    EXPECT_EQ(voice.rightTarget, expectedFinal * 200 / 255);
-    EXPECT_EQ(voice.leftTarget, expectedFinal * 55 / 255);
+// The final volume is the product's top bits; each side's gain is rounded
+// from the whole product, so quiet volumes keep their level as trackers play
+// them: volume 1 (or global volume 1) at -36 dB, volume 2 at -30 dB.
+TEST(Sequencer, FinalVolumeAndGainsFollowTheProduct) {
+    const struct {
+        const char* name;
+        std::uint8_t volume;
+        std::uint8_t panning;
+        std::uint8_t globalVolume;
+        std::int32_t finalVolume, left, right;
+    } cases[] = {
+        {"full volume, centre", 64, 128, 64, 127, 64, 64},
+        {"volume 48, panning 200", 48, 200, 64, 95, 21, 75},
+        {"hard right", 64, 255, 64, 127, 0, 127},
+        {"hard left", 64, 0, 64, 127, 127, 0},
+        {"volume 1 sounds", 1, 128, 64, 1, 1, 1},
+        {"volume 2 is twice volume 1", 2, 128, 64, 3, 2, 2},
+        {"volume 3", 3, 128, 64, 5, 3, 3},
+        {"global volume 1 sounds", 64, 128, 1, 1, 1, 1},
+        {"volume 1 at global volume 1 is silent", 1, 128, 1, 0, 0, 0},
+        {"volume 0", 0, 128, 64, 0, 0, 0},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        testing::XmInstrument instrument = loopedInstrument();
+        instrument.samples[0].volume = row.volume;
+        instrument.samples[0].panning = row.panning;
+        XmModule module = oneChannelSong({{49, 1, 0, 0x10, row.globalVolume}}, instrument);
+        auto loaded = test::loadModule(module);
+        renderFrames(loaded.song(), 1);
+        const Voice& voice = *loaded.song().channels[0].activeVoice;
+        EXPECT_EQ(voice.finalVolume, row.finalVolume);
+        EXPECT_EQ(voice.finalPanning, row.panning);
+        EXPECT_EQ(voice.leftTarget, row.left);
+        EXPECT_EQ(voice.rightTarget, row.right);
+    }
 }
 
 std::vector<std::pair<std::uint32_t, std::uint32_t>> visitedRows(Song& song, std::uint32_t rowsToPlay) {
