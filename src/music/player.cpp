@@ -45,6 +45,11 @@ constexpr std::chrono::nanoseconds kWakeMargin = kBlockDuration / 4;
 // it only once it has taken this much beyond a song's end, the buffer that
 // holds the end and one more.
 constexpr std::uint32_t kBytesHeldByDevice = 2 * platform::kWaveDeviceBufferBytes;
+// Bytes mixed ahead of what the device has taken once the thread has refilled
+// the ring: all of it but one device buffer. With the buffer the device took
+// last still sounding, what is mixed and not yet heard never exceeds the
+// ring's 16 blocks (341 ms), so a pause is heard no later than that.
+constexpr std::int32_t kBytesMixedAhead = platform::kWaveRingBytes - platform::kWaveDeviceBufferBytes;
 
 // Multipliers for master levels 0 to 25 in steps of 2 dB below unity; level 0
 // keeps a multiplier of 1 rather than silence by zero.
@@ -105,7 +110,6 @@ struct PlayerState {
     platform::WaveRing ring;
     BlockProducer producer;
     std::thread mixer;
-    std::uint32_t nextBlock = 0;
     // Bytes written to the ring since the start, counted like the device's
     // play position (from 0, wrapping at 2^32), and the count at which the
     // song ended under MUSIC_NO_LOOP.
@@ -170,7 +174,6 @@ void stop(PlayerState& state) {
         state.alarm.ring();
         state.mixer.join();
     }
-    state.nextBlock = 0;
     state.producedBytes = 0;
     state.songEnded = false;
     closeDevice(state);
@@ -182,11 +185,11 @@ void stop(PlayerState& state) {
     state.title[0] = '\0';
 }
 
-// Writes the block at the next block index, with its record, and moves on to
-// the next one. A paused block and every block after a song's end are silence
-// that repeats the song's position and elapsed time.
+// Writes the next block into its place in the ring, with its record, and
+// moves on to the one after. A paused block and every block after a song's
+// end are silence that repeats the song's position and elapsed time.
 void produceBlock(PlayerState& state) {
-    const std::uint32_t index = state.nextBlock;
+    const std::uint32_t index = state.producedBytes / kRingBlockBytes % kBlocksInRing;
     BlockRecord& record = state.records[recordOfBytes(state.producedBytes)];
     std::uint32_t levels = 0;
     if (state.paused.load(std::memory_order_acquire) || state.songEnded) {
@@ -206,7 +209,6 @@ void produceBlock(PlayerState& state) {
     record.position.store(state.producer.positionWord(), std::memory_order_relaxed);
     record.elapsedMs.store(state.producer.elapsedMs(), std::memory_order_relaxed);
     state.ring.store(index * kRingBlockFrames, state.block);
-    state.nextBlock = (index + 1) % kBlocksInRing;
     state.producedBytes += kRingBlockBytes;
 }
 
@@ -224,9 +226,23 @@ std::chrono::steady_clock::time_point nextBufferDue(const platform::WavePlayPosi
     return due > now ? due : now + kWakeMargin;
 }
 
-// Refills every block of the ring up to the one the device takes next (all
-// the blocks of the buffer it took last), then sleeps until the device is due
-// to take its next buffer; stop, pause, resume and seek wake it earlier.
+// Mixes blocks until the ring holds kBytesMixedAhead beyond what the device
+// has taken.
+void refill(PlayerState& state, std::uint32_t taken) {
+    if (static_cast<std::int32_t>(state.producedBytes - taken) < 0) {
+        // The device went round the ring past the last block mixed (the
+        // thread was held up longer than the ring lasts): mixing goes on
+        // where the device stands.
+        state.producedBytes = taken;
+    }
+    while (static_cast<std::int32_t>(state.producedBytes - taken) < kBytesMixedAhead &&
+           !state.stopRequest.load(std::memory_order_acquire)) {
+        produceBlock(state);
+    }
+}
+
+// Refills the ring, then sleeps until the device is due to take its next
+// buffer; stop, pause, resume and seek wake it earlier.
 void mixingThread() {
     PlayerState& state = player();
     while (!state.stopRequest.load(std::memory_order_acquire)) {
@@ -238,10 +254,7 @@ void mixingThread() {
             clearRecords(state);
             return;
         }
-        const std::uint32_t playing = position.bytes / kRingBlockBytes % kBlocksInRing;
-        while (state.nextBlock != playing && !state.stopRequest.load(std::memory_order_acquire)) {
-            produceBlock(state);
-        }
+        refill(state, position.bytes);
         state.alarm.sleepUntil(nextBufferDue(position));
     }
 }
@@ -286,9 +299,7 @@ std::uintptr_t MusicPlay(std::uintptr_t source, std::uintptr_t sizeOrModule, std
     std::memcpy(state.title, state.producer.title(), sizeof state.title);
     state.titleShown.store(true, std::memory_order_release);
 
-    do {
-        produceBlock(state);
-    } while (state.nextBlock != 0);
+    while (state.producedBytes != platform::kWaveRingBytes) produceBlock(state);
 
     state.stopRequest.store(false, std::memory_order_release);
     if (!state.device.play(state.ring)) {

@@ -170,6 +170,37 @@ TEST_F(PlayerTest, PauseFreezesTheSongAndResumeGoesOnFromThere) {
     EXPECT_TRUE(eventually([&] { return MusicElapsedMs() > frozenElapsed; }));
 }
 
+TEST_F(PlayerTest, APauseIsHeardOnceTheBlocksAlreadyMixedHavePlayed) {
+    constexpr std::uint32_t kBlock = testing::kBytesPerBlock;
+    std::uint32_t heardAtPause = 0;
+    const auto heard = testing::heardOnDisk("pause-heard", [&](const auto&) {
+        ASSERT_NE(MusicPlay(kThemeResource, 0, 0), 0u);
+        ASSERT_TRUE(eventually([] { return playerDevicePosition() >= 40 * kBlock; }));
+        // Most likely after the thread refilled the ring for that take, when
+        // the most is mixed ahead (the bound below holds whenever it falls).
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        MusicPause();
+        heardAtPause = playerHeardPosition();
+        ASSERT_TRUE(eventually([&] { return playerDevicePosition() >= heardAtPause + 24 * kBlock; }));
+    });
+    // The block heard at the pause sounds, and at most 15 blocks after it:
+    // what was mixed before the pause and not yet heard never exceeds the
+    // ring's 16 blocks, however the pause falls between the device's takes
+    // and the thread's refills.
+    const std::size_t start = ringStart(heard);
+    const auto silent = [&](std::size_t block) {
+        const auto first = heard.begin() + static_cast<std::ptrdiff_t>(start + block * kSamplesPerBlock);
+        return std::all_of(first, first + static_cast<std::ptrdiff_t>(kSamplesPerBlock),
+                           [](std::int16_t sample) { return sample == 0; });
+    };
+    std::size_t block = 0;
+    while (start + (block + 1) * kSamplesPerBlock <= heard.size() && !silent(block)) ++block;
+    ASSERT_LT(start + block * kSamplesPerBlock, heard.size()) << "the pause was heard";
+    const std::size_t heardBlock = heardAtPause / kBlock - 1;
+    EXPECT_GT(block, heardBlock);
+    EXPECT_LE(block, heardBlock + 16);
+}
+
 // 960 ms of a note, then 960 ms of silence (a key-off on an instrument
 // without a volume envelope), over and over: 45 loud blocks, 45 silent ones.
 testing::XmModule loudThenSilent() {
