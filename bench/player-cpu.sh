@@ -5,9 +5,10 @@
 # per-thread run times in /proc, and each thread's share with the number of
 # times it woke. Background music should cost under 0.3% of one core: the
 # device takes 4,096 frames at a time, so SDL's device thread and the mixing
-# thread (which mixes the four blocks taken, then sleeps until the next take)
-# each wake about 12 times a second; about 0.18% in all on a 2-core VM with
-# the dummy driver, where one wake-up for each 1,024-frame block cost 0.45%.
+# thread (which mixes four blocks to replace the ones taken, then sleeps until
+# the next take) each wake about 12 times a second: 0.14-0.24% in all on a
+# 2-core VM with the dummy driver and other builds running, where a wake-up
+# of both threads for each 1,024-frame block cost 0.34-0.68%.
 #
 #   bench/player-cpu.sh [SECONDS] [MIRAVEL_XM]
 #
