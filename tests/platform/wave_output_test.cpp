@@ -50,15 +50,19 @@ TEST(WaveOutput, DummyDriverHasADeviceThatLoopsAndResets) {
     ASSERT_TRUE(output.play(ring));
     const WavePlayPosition started = output.playPosition();
     EXPECT_GE(started.advancedAt, handedOver) << "the start counts as the last advance";
+    EXPECT_FALSE(started.tookAny);
     // The position counts on past the ring's end instead of wrapping with it,
     // and the time of the last advance moves with it.
     EXPECT_TRUE(eventually([&] { return output.positionBytes() > kWaveRingBytes; }));
     const WavePlayPosition later = output.playPosition();
     EXPECT_GT(later.bytes, kWaveRingBytes);
+    EXPECT_TRUE(later.tookAny);
+    EXPECT_EQ(later.bytes % kWaveDeviceBufferBytes, 0u) << "the device takes whole buffers";
     EXPECT_GT(later.advancedAt, started.advancedAt);
     EXPECT_LE(later.advancedAt, std::chrono::steady_clock::now());
     output.reset();
     EXPECT_EQ(output.positionBytes(), 0u);
+    EXPECT_FALSE(output.playPosition().tookAny);
     output.close();
     EXPECT_FALSE(output.isOpen());
     output.close();  // closing twice is harmless
