@@ -3,11 +3,17 @@
 # reports the share of one processor core that the whole process used (every
 # thread: the caller's, the mixing thread and SDL's device thread), from the
 # per-thread run times in /proc, and each thread's share with the number of
-# times it woke. Background music should cost under 0.3% of one core; the
-# mixing thread wakes once for each block the device takes (about 47 times a
-# second).
+# times it woke. Background music should cost under 0.3% of one core: the
+# device takes 4,096 frames at a time, so SDL's device thread and the mixing
+# thread (which mixes four blocks to replace the ones taken, then sleeps until
+# the next take) each wake about 12 times a second: 0.14-0.24% in all on a
+# 2-core VM with the dummy driver and other builds running, where a wake-up
+# of both threads for each 1,024-frame block cost 0.34-0.68%.
 #
-#   bench/player-cpu.sh [SECONDS]
+#   bench/player-cpu.sh [SECONDS] [MIRAVEL_XM]
+#
+# MIRAVEL_XM is the program to measure (build/bin/miravel-xm by default), so
+# that two builds can be measured in turn on the same machine.
 #
 # SDL picks the sound device; without a sound card set SDL_AUDIODRIVER=dummy
 # (the default here when nothing else is set), which consumes the ring in real
@@ -16,10 +22,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-10}"
+program="${2:-build/bin/miravel-xm}"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
-[ -x build/bin/miravel-xm ] || ./scripts/build
+if [ ! -x "$program" ]; then
+  [ $# -ge 2 ] && { echo "no such program: $program" >&2; exit 1; }
+  ./scripts/build
+fi
 
-build/bin/miravel-xm play src/resources/miravel-theme.xm </dev/null &
+"$program" play src/resources/miravel-theme.xm </dev/null &
 pid=$!
 trap 'kill -INT $pid 2>/dev/null || true' EXIT
 

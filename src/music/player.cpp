@@ -1,6 +1,7 @@
 #include "music/player.h"
 
 #include "music/block_producer.h"
+#include "music/player_heard_block.h"
 #include "music/player_holdings.h"
 #include "music/source_reader.h"
 #include "platform/wave_output.h"
@@ -30,16 +31,25 @@ constexpr std::uint32_t kBlocksInRing = 16;
 constexpr std::uint32_t kRingBlockBytes = platform::kWaveRingBytes / kBlocksInRing;
 constexpr std::uint32_t kRingBlockFrames = kRingBlockBytes / platform::kWaveBytesPerFrame;
 static_assert(kRingBlockFrames == kFramesPerBlock, "one ring block holds one produced block");
-static_assert(platform::kWaveDeviceBufferFrames == kRingBlockFrames, "the device takes one block at a time");
+constexpr std::uint32_t kBlocksPerDeviceBuffer = platform::kWaveDeviceBufferFrames / kRingBlockFrames;
+static_assert(kBlocksInRing % kBlocksPerDeviceBuffer == 0 && kBlocksPerDeviceBuffer <= kBlocksInRing / 2,
+              "the device takes whole parts of the ring and leaves at least half of it mixed ahead");
 constexpr std::chrono::nanoseconds kBlockDuration{1'000'000'000LL * kRingBlockFrames / platform::kWaveSampleRate};
+constexpr std::chrono::nanoseconds kDeviceBufferDuration = kBlockDuration * kBlocksPerDeviceBuffer;
 // The mixing thread wakes this long after the device is due to take its next
-// block, so that it finds the block taken even when the device's timing
-// wavers, or this long again when the device is late. With 15 blocks mixed
-// ahead, waking late costs nothing; waking early costs a wake-up.
+// buffer, so that it finds the buffer taken even when the device's timing
+// wavers, or this long again when the device is late. With the rest of the
+// ring mixed ahead, waking late costs nothing; waking early costs a wake-up.
 constexpr std::chrono::nanoseconds kWakeMargin = kBlockDuration / 4;
 // A device holds what it took for a while before it sounds: the player closes
-// it only once it has taken this many blocks beyond a song's end.
-constexpr std::uint32_t kBlocksHeldByDevice = 2;
+// it only once it has taken this much beyond a song's end, the buffer that
+// holds the end and one more.
+constexpr std::uint32_t kBytesHeldByDevice = 2 * platform::kWaveDeviceBufferBytes;
+// Bytes mixed ahead of what the device has taken once the thread has refilled
+// the ring: all of it but one device buffer. With the buffer the device took
+// last still sounding, what is mixed and not yet heard never exceeds the
+// ring's 16 blocks (341 ms), so a pause is heard no later than that.
+constexpr std::int32_t kBytesMixedAhead = platform::kWaveRingBytes - platform::kWaveDeviceBufferBytes;
 
 // Multipliers for master levels 0 to 25 in steps of 2 dB below unity; level 0
 // keeps a multiplier of 1 rather than silence by zero.
@@ -56,8 +66,8 @@ struct BlockRecord {
 
 // Records by block number since the start, modulo twice the ring: the mixing
 // thread refills a ring block as soon as the device has taken it, while that
-// block is still the one being heard, so the refill's record must not replace
-// the heard block's.
+// block may still be waiting to be heard, so the refill's record must not
+// replace the heard block's.
 constexpr std::uint32_t kRecordCount = 2 * kBlocksInRing;
 static_assert((std::uint64_t{1} << 32) / kRingBlockBytes % kRecordCount == 0,
               "block numbers from the wrapping byte count keep their record");
@@ -100,7 +110,6 @@ struct PlayerState {
     platform::WaveRing ring;
     BlockProducer producer;
     std::thread mixer;
-    std::uint32_t nextBlock = 0;
     // Bytes written to the ring since the start, counted like the device's
     // play position (from 0, wrapping at 2^32), and the count at which the
     // song ended under MUSIC_NO_LOOP.
@@ -136,11 +145,13 @@ void clearRecords(PlayerState& state) {
     state.titleShown.store(false, std::memory_order_release);
 }
 
-// The record of the block being heard: the one the device took last (block 0
-// before it took any).
+// The block being heard, as far as the device's last take tells.
+std::uint32_t heardBytesNow(const PlayerState& state) {
+    return heardBytes(state.device.playPosition(), std::chrono::steady_clock::now());
+}
+
 const BlockRecord& heardRecord(const PlayerState& state) {
-    const std::uint32_t played = state.device.positionBytes();
-    return state.records[played == 0 ? 0 : recordOfBytes(played - 1)];
+    return state.records[recordOfBytes(heardBytesNow(state) - 1)];
 }
 
 void closeDevice(PlayerState& state) {
@@ -163,7 +174,6 @@ void stop(PlayerState& state) {
         state.alarm.ring();
         state.mixer.join();
     }
-    state.nextBlock = 0;
     state.producedBytes = 0;
     state.songEnded = false;
     closeDevice(state);
@@ -175,11 +185,11 @@ void stop(PlayerState& state) {
     state.title[0] = '\0';
 }
 
-// Writes the block at the next block index, with its record, and moves on to
-// the next one. A paused block and every block after a song's end are silence
-// that repeats the song's position and elapsed time.
+// Writes the next block into its place in the ring, with its record, and
+// moves on to the one after. A paused block and every block after a song's
+// end are silence that repeats the song's position and elapsed time.
 void produceBlock(PlayerState& state) {
-    const std::uint32_t index = state.nextBlock;
+    const std::uint32_t index = state.producedBytes / kRingBlockBytes % kBlocksInRing;
     BlockRecord& record = state.records[recordOfBytes(state.producedBytes)];
     std::uint32_t levels = 0;
     if (state.paused.load(std::memory_order_acquire) || state.songEnded) {
@@ -199,7 +209,6 @@ void produceBlock(PlayerState& state) {
     record.position.store(state.producer.positionWord(), std::memory_order_relaxed);
     record.elapsedMs.store(state.producer.elapsedMs(), std::memory_order_relaxed);
     state.ring.store(index * kRingBlockFrames, state.block);
-    state.nextBlock = (index + 1) % kBlocksInRing;
     state.producedBytes += kRingBlockBytes;
 }
 
@@ -207,19 +216,33 @@ void produceBlock(PlayerState& state) {
 // song's last frames and a little silence beyond them, counting in the byte
 // position that wraps with a whole number of rings.
 bool songEndHeard(const PlayerState& state, std::uint32_t played) {
-    return static_cast<std::int32_t>(played - state.songEndBytes - kBlocksHeldByDevice * kRingBlockBytes) >= 0;
+    return static_cast<std::int32_t>(played - state.songEndBytes - kBytesHeldByDevice) >= 0;
 }
 
-// When the device will take its next block, by the time it took the last one.
-std::chrono::steady_clock::time_point nextBlockDue(const platform::WavePlayPosition& position) {
+// When the device will take its next buffer, by the time it took the last one.
+std::chrono::steady_clock::time_point nextBufferDue(const platform::WavePlayPosition& position) {
     const auto now = std::chrono::steady_clock::now();
-    const auto due = position.advancedAt + kBlockDuration + kWakeMargin;
+    const auto due = position.advancedAt + kDeviceBufferDuration + kWakeMargin;
     return due > now ? due : now + kWakeMargin;
 }
 
-// Refills every block of the ring but the one the device plays next, then
-// sleeps until the device is due to take that one; stop, pause, resume and
-// seek wake it earlier.
+// Mixes blocks until the ring holds kBytesMixedAhead beyond what the device
+// has taken.
+void refill(PlayerState& state, std::uint32_t taken) {
+    if (static_cast<std::int32_t>(state.producedBytes - taken) < 0) {
+        // The device went round the ring past the last block mixed (the
+        // thread was held up longer than the ring lasts): mixing goes on
+        // where the device stands.
+        state.producedBytes = taken;
+    }
+    while (static_cast<std::int32_t>(state.producedBytes - taken) < kBytesMixedAhead &&
+           !state.stopRequest.load(std::memory_order_acquire)) {
+        produceBlock(state);
+    }
+}
+
+// Refills the ring, then sleeps until the device is due to take its next
+// buffer; stop, pause, resume and seek wake it earlier.
 void mixingThread() {
     PlayerState& state = player();
     while (!state.stopRequest.load(std::memory_order_acquire)) {
@@ -231,11 +254,8 @@ void mixingThread() {
             clearRecords(state);
             return;
         }
-        const std::uint32_t playing = position.bytes / kRingBlockBytes % kBlocksInRing;
-        while (state.nextBlock != playing && !state.stopRequest.load(std::memory_order_acquire)) {
-            produceBlock(state);
-        }
-        state.alarm.sleepUntil(nextBlockDue(position));
+        refill(state, position.bytes);
+        state.alarm.sleepUntil(nextBufferDue(position));
     }
 }
 
@@ -279,9 +299,7 @@ std::uintptr_t MusicPlay(std::uintptr_t source, std::uintptr_t sizeOrModule, std
     std::memcpy(state.title, state.producer.title(), sizeof state.title);
     state.titleShown.store(true, std::memory_order_release);
 
-    do {
-        produceBlock(state);
-    } while (state.nextBlock != 0);
+    while (state.producedBytes != platform::kWaveRingBytes) produceBlock(state);
 
     state.stopRequest.store(false, std::memory_order_release);
     if (!state.device.play(state.ring)) {
@@ -305,6 +323,11 @@ PlayerHoldings playerHoldings() {
 }
 
 std::uint32_t playerDevicePosition() { return player().device.positionBytes(); }
+
+std::uint32_t playerHeardPosition() {
+    const PlayerState& state = player();
+    return state.deviceHeld.load(std::memory_order_acquire) ? heardBytesNow(state) : 0;
+}
 
 void MusicPause() {
     player().paused.store(true, std::memory_order_release);

@@ -22,7 +22,8 @@ void MusicPause();
 void MusicResume();
 void MusicSeekOrder(std::uint32_t order);
 void MusicSetMasterLevel(std::uint32_t level);
-// The block being heard (the one the device took last): its mean absolute
+// The block being heard (of the blocks the device took last, the one that
+// the time since it took them has reached): its mean absolute
 // left level in the upper 16 bits and right level in the lower; the order
 // position (upper) and row (lower) at its end; the milliseconds of song up to
 // its end. A paused block is silent and repeats the song's position and time.

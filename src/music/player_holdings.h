@@ -15,8 +15,11 @@ PlayerHoldings playerHoldings();
 // The mixing thread's name, as the system shows it.
 inline constexpr const char* kMixingThreadName = "miravel-mixer";
 
-// Bytes the device has taken from the ring since the song started (0 when no
-// device plays), for tests that hold the reports against what was heard.
+// Bytes the device has taken from the ring since the song started, and bytes
+// up to the end of the block the reports describe as being heard (both 0
+// when no device plays), for tests that hold the reports against what was
+// heard.
 std::uint32_t playerDevicePosition();
+std::uint32_t playerHeardPosition();
 
 }  // namespace miravel::music

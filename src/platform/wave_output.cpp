@@ -102,21 +102,41 @@ bool WaveOutput::play(const WaveRing& ring) {
     if (device_ == 0) return false;
     SDL_LockAudioDevice(device_);
     ring_ = &ring;
-    advancedAt_.store(now(), std::memory_order_relaxed);
-    playedBytes_.store(0, std::memory_order_release);
+    advanceTo(0);
     SDL_UnlockAudioDevice(device_);
     SDL_PauseAudioDevice(device_, 0);
     return true;
 }
 
-std::uint32_t WaveOutput::positionBytes() const { return playedBytes_.load(std::memory_order_acquire); }
+std::uint32_t WaveOutput::positionBytes() const { return playPosition().bytes; }
 
 WavePlayPosition WaveOutput::playPosition() const {
-    WavePlayPosition position;
-    position.bytes = playedBytes_.load(std::memory_order_acquire);
-    position.advancedAt = std::chrono::steady_clock::time_point(
-        std::chrono::steady_clock::duration(advancedAt_.load(std::memory_order_relaxed)));
-    return position;
+    for (;;) {
+        const std::uint32_t generation = generation_.load(std::memory_order_acquire);
+        const Advance& advance = advances_[generation % 2];
+        WavePlayPosition position;
+        const std::uint64_t bytes = advance.bytes.load(std::memory_order_relaxed);
+        position.bytes = static_cast<std::uint32_t>(bytes);
+        position.tookAny = bytes != 0;
+        position.advancedAt = std::chrono::steady_clock::time_point(
+            std::chrono::steady_clock::duration(advance.at.load(std::memory_order_relaxed)));
+        // Pairs with the fence in advanceTo: had the slot been refilled while
+        // it was read, the generation would have moved on.
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (generation_.load(std::memory_order_relaxed) == generation) return position;
+    }
+}
+
+void WaveOutput::advanceTo(std::uint64_t bytes) {
+    const std::uint32_t generation = generation_.load(std::memory_order_relaxed) + 1;
+    Advance& advance = advances_[generation % 2];
+    // Readers of the slot's previous turn see the generation that follows it
+    // once they see any of what is written here.
+    std::atomic_thread_fence(std::memory_order_release);
+    takenBytes_ = bytes;
+    advance.bytes.store(bytes, std::memory_order_relaxed);
+    advance.at.store(now(), std::memory_order_relaxed);
+    generation_.store(generation, std::memory_order_release);
 }
 
 void WaveOutput::reset() {
@@ -125,7 +145,7 @@ void WaveOutput::reset() {
     SDL_PauseAudioDevice(device_, 1);
     SDL_LockAudioDevice(device_);
     ring_ = nullptr;
-    playedBytes_.store(0, std::memory_order_release);
+    advanceTo(0);
     SDL_UnlockAudioDevice(device_);
 }
 
@@ -135,7 +155,7 @@ void WaveOutput::close() {
     SDL_CloseAudioDevice(device_);
     device_ = 0;
     ring_ = nullptr;
-    playedBytes_.store(0, std::memory_order_release);
+    advanceTo(0);
     quitAudio();
 }
 
@@ -149,11 +169,10 @@ void WaveOutput::deviceCallback(void* self, std::uint8_t* stream, int length) {
         std::memset(stream, 0, bytes);
         return;
     }
-    const std::uint32_t position = output.playedBytes_.load(std::memory_order_relaxed);
+    const std::uint64_t position = output.takenBytes_;
     output.ring_->load((position / kWaveBytesPerFrame) % kWaveRingFrames,
                        std::span(samples, bytes / sizeof(std::int16_t)));
-    output.advancedAt_.store(now(), std::memory_order_relaxed);
-    output.playedBytes_.store(position + static_cast<std::uint32_t>(bytes), std::memory_order_release);
+    output.advanceTo(position + bytes);
 }
 
 }  // namespace miravel::platform

@@ -19,15 +19,23 @@ inline constexpr int kWaveBytesPerFrame = 4;
 inline constexpr std::size_t kWaveRingBytes = 65'536;
 inline constexpr std::size_t kWaveRingFrames = kWaveRingBytes / kWaveBytesPerFrame;
 
-// Frames the device takes from the ring at a time.
-inline constexpr std::size_t kWaveDeviceBufferFrames = 1'024;
+// Frames the device takes from the ring at a time: 4,096 frames, 85⅓ ms, a
+// quarter of the ring. Each take wakes the device's thread, so a larger buffer
+// means fewer wake-ups; on a real device it also means up to one more buffer
+// between what is taken and what is heard, which background music can afford
+// (a pause is heard once the blocks already mixed have played, up to 320 ms,
+// and closing the device silences it at once).
+inline constexpr std::size_t kWaveDeviceBufferFrames = 4'096;
+inline constexpr std::uint32_t kWaveDeviceBufferBytes = kWaveDeviceBufferFrames * kWaveBytesPerFrame;
 
 // Where the device stands in the ring: the bytes it has taken since play()
-// and when it last took some (or started), so that whoever refills the ring
-// can tell when the next bytes will be taken.
+// and when it last took some (or started), read together, so that whoever
+// refills the ring can tell when the next bytes will be taken and which of
+// the bytes taken last are sounding now.
 struct WavePlayPosition {
-    std::uint32_t bytes = 0;
+    std::uint32_t bytes = 0;  // wraps at 2^32, a whole number of rings
     std::chrono::steady_clock::time_point advancedAt;
+    bool tookAny = false;     // the device has taken bytes since play()
 };
 
 // The number of sound output devices; 0 when there is none or no audio system.
@@ -67,8 +75,7 @@ public:
     // Bytes played since play() or reset(), counting across ring wraps and
     // wrapping at 2^32 (a whole number of rings).
     std::uint32_t positionBytes() const;
-    // The position with the time it was reached. The time may be a little
-    // newer than the bytes when the device advances between the two reads.
+    // The position with the time it was reached, both from the same advance.
     WavePlayPosition playPosition() const;
     // Stops playback at once and sets the position back to 0.
     void reset();
@@ -76,11 +83,25 @@ public:
 
 private:
     static void deviceCallback(void* self, std::uint8_t* stream, int length);
+    // Records a new position and its time. Only one side writes at a time:
+    // the device's thread, or the caller's while the device is locked,
+    // paused or closed.
+    void advanceTo(std::uint64_t bytes);
+
+    // Two slots take turns so that a reader never waits for the writer: an
+    // advance fills the slot not published, then publishes it by counting
+    // the generation up; a reader takes the published slot and keeps what
+    // it read unless the generation moved on meanwhile.
+    struct Advance {
+        std::atomic<std::uint64_t> bytes{0};
+        std::atomic<std::chrono::steady_clock::rep> at{0};
+    };
 
     std::uint32_t device_ = 0;
     const WaveRing* ring_ = nullptr;
-    std::atomic<std::uint32_t> playedBytes_{0};
-    std::atomic<std::chrono::steady_clock::rep> advancedAt_{0};
+    std::array<Advance, 2> advances_;
+    std::atomic<std::uint32_t> generation_{0};
+    std::uint64_t takenBytes_ = 0;  // the writing side's own copy
 };
 
 }  // namespace miravel::platform

@@ -1,5 +1,6 @@
 #include "allocation_counter.h"
 #include "player_test_support.h"
+#include "platform/wave_output.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -59,7 +60,8 @@ TEST_F(PlayerTest, NothingAllocatesWhileASongPlays) {
     EXPECT_EQ(testing::allocationCount(), before);
 }
 
-TEST_F(PlayerTest, TheMixingThreadSleepsUntilTheNextBlockIsDue) {
+TEST_F(PlayerTest, TheMixingThreadSleepsUntilTheDeviceTakesItsNextBuffer) {
+    constexpr std::uint32_t kBuffer = platform::kWaveDeviceBufferBytes;
     ASSERT_NE(MusicPlay(kThemeResource, 0, 0), 0u);
     ASSERT_TRUE(eventually([] { return playerDevicePosition() >= 16 * testing::kBytesPerBlock; }));
     const auto sleepsBefore = testing::sleepsOfThread(kMixingThreadName);
@@ -67,10 +69,12 @@ TEST_F(PlayerTest, TheMixingThreadSleepsUntilTheNextBlockIsDue) {
     const std::uint32_t bytesBefore = playerDevicePosition();
     ASSERT_TRUE(eventually([&] { return playerDevicePosition() >= bytesBefore + 100 * testing::kBytesPerBlock; }));
     const auto sleeps = *testing::sleepsOfThread(kMixingThreadName) - *sleepsBefore;
-    const std::uint32_t blocks = (playerDevicePosition() - bytesBefore) / testing::kBytesPerBlock;
-    // About one sleep for each block the device takes (a few more when the
-    // device is late); polling every 5 ms would sleep more than four times.
-    EXPECT_LE(sleeps, 3u * blocks) << blocks << " blocks";
+    const std::uint32_t buffers = (playerDevicePosition() - bytesBefore) / kBuffer;
+    // About one sleep for each buffer of several blocks the device takes (a
+    // few more when the device is late); waking for every block would sleep
+    // at least as often as blocks were taken.
+    ASSERT_GE(kBuffer, 4 * testing::kBytesPerBlock);
+    EXPECT_LE(sleeps, 2u * buffers) << buffers << " buffers";
 }
 
 TEST_F(PlayerTest, StartPausedPlaysSilenceUntilResumedThenTheSongFromItsStart) {
@@ -166,6 +170,37 @@ TEST_F(PlayerTest, PauseFreezesTheSongAndResumeGoesOnFromThere) {
     EXPECT_TRUE(eventually([&] { return MusicElapsedMs() > frozenElapsed; }));
 }
 
+TEST_F(PlayerTest, APauseIsHeardOnceTheBlocksAlreadyMixedHavePlayed) {
+    constexpr std::uint32_t kBlock = testing::kBytesPerBlock;
+    std::uint32_t heardAtPause = 0;
+    const auto heard = testing::heardOnDisk("pause-heard", [&](const auto&) {
+        ASSERT_NE(MusicPlay(kThemeResource, 0, 0), 0u);
+        ASSERT_TRUE(eventually([] { return playerDevicePosition() >= 40 * kBlock; }));
+        // Most likely after the thread refilled the ring for that take, when
+        // the most is mixed ahead (the bound below holds whenever it falls).
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        MusicPause();
+        heardAtPause = playerHeardPosition();
+        ASSERT_TRUE(eventually([&] { return playerDevicePosition() >= heardAtPause + 24 * kBlock; }));
+    });
+    // The block heard at the pause sounds, and at most 15 blocks after it:
+    // what was mixed before the pause and not yet heard never exceeds the
+    // ring's 16 blocks, however the pause falls between the device's takes
+    // and the thread's refills.
+    const std::size_t start = ringStart(heard);
+    const auto silent = [&](std::size_t block) {
+        const auto first = heard.begin() + static_cast<std::ptrdiff_t>(start + block * kSamplesPerBlock);
+        return std::all_of(first, first + static_cast<std::ptrdiff_t>(kSamplesPerBlock),
+                           [](std::int16_t sample) { return sample == 0; });
+    };
+    std::size_t block = 0;
+    while (start + (block + 1) * kSamplesPerBlock <= heard.size() && !silent(block)) ++block;
+    ASSERT_LT(start + block * kSamplesPerBlock, heard.size()) << "the pause was heard";
+    const std::size_t heardBlock = heardAtPause / kBlock - 1;
+    EXPECT_GT(block, heardBlock);
+    EXPECT_LE(block, heardBlock + 16);
+}
+
 // 960 ms of a note, then 960 ms of silence (a key-off on an instrument
 // without a volume envelope), over and over: 45 loud blocks, 45 silent ones.
 testing::XmModule loudThenSilent() {
@@ -174,22 +209,26 @@ testing::XmModule loudThenSilent() {
     return module;
 }
 
-// One report of the player read while the device stayed within one block.
+// One report of the player read while the block heard stayed the same.
 struct HeardReport {
-    std::uint32_t deviceBytes;
+    std::uint32_t heardBytes;
     std::uint32_t levels;
     std::uint32_t position;
     std::uint32_t elapsedMs;
 };
 
 // Reads the reports over and over until the device has taken `untilBytes`.
+// The block heard is never one the device has not taken yet (but block 0
+// before it took any).
 void readReportsUntil(std::uint32_t untilBytes, std::vector<HeardReport>& reports) {
     ASSERT_TRUE(eventually([&] {
-        const std::uint32_t before = playerDevicePosition();
+        const std::uint32_t before = playerHeardPosition();
         const HeardReport report{before, MusicLevels(), MusicPosition(), MusicElapsedMs()};
-        const std::uint32_t after = playerDevicePosition();
+        const std::uint32_t after = playerHeardPosition();
+        const std::uint32_t taken = playerDevicePosition();
+        EXPECT_TRUE(taken == 0 || after <= taken) << after << " heard, " << taken << " taken";
         if (before / testing::kBytesPerBlock == after / testing::kBytesPerBlock) reports.push_back(report);
-        return after >= untilBytes;
+        return taken >= untilBytes;
     }));
 }
 
@@ -235,11 +274,11 @@ TEST_F(PlayerTest, LevelsPositionAndElapsedTimeDescribeTheBlockBeingHeardBeforeA
     std::size_t silent[3] = {0, 0, 0};
     for (std::size_t index = 0; index < reports.size(); ++index) {
         const HeardReport& report = reports[index];
-        if (report.deviceBytes == 0) continue;
-        // The block the device took last, and the song's block whose end the
-        // elapsed time names: the frames before it end are a whole number of
-        // blocks, so the elapsed time names one block at most.
-        const std::size_t heardIndex = (report.deviceBytes - 1) / kBlock;
+        if (report.heardBytes == 0) continue;
+        // The block heard, and the song's block whose end the elapsed time
+        // names: the frames before it end are a whole number of blocks, so
+        // the elapsed time names one block at most.
+        const std::size_t heardIndex = (report.heardBytes - 1) / kBlock;
         const std::size_t songBlock = (std::uint64_t{report.elapsedMs} * 48 + 1023) / music::kFramesPerBlock;
         SCOPED_TRACE("report " + std::to_string(index) + " while block " + std::to_string(heardIndex) +
                      " was heard, elapsed " + std::to_string(report.elapsedMs) + " ms");

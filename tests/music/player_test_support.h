@@ -81,7 +81,7 @@ inline void expectRenderAt(const std::vector<std::int16_t>& heard, std::size_t f
         << "heard differs from the render at sample " << (mismatch.first - rendered.begin()) << " of " << count;
 }
 
-// The device plays silence in whole buffers of one block from its opening
+// The device plays silence in whole buffers of whole blocks from its opening
 // until the ring is handed to it; the ring starts at the block boundary just
 // before the first sound (the songs here do not start with a silent block).
 inline std::size_t ringStart(const std::vector<std::int16_t>& heard) {

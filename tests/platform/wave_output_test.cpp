@@ -50,15 +50,19 @@ TEST(WaveOutput, DummyDriverHasADeviceThatLoopsAndResets) {
     ASSERT_TRUE(output.play(ring));
     const WavePlayPosition started = output.playPosition();
     EXPECT_GE(started.advancedAt, handedOver) << "the start counts as the last advance";
+    EXPECT_FALSE(started.tookAny);
     // The position counts on past the ring's end instead of wrapping with it,
     // and the time of the last advance moves with it.
     EXPECT_TRUE(eventually([&] { return output.positionBytes() > kWaveRingBytes; }));
     const WavePlayPosition later = output.playPosition();
     EXPECT_GT(later.bytes, kWaveRingBytes);
+    EXPECT_TRUE(later.tookAny);
+    EXPECT_EQ(later.bytes % kWaveDeviceBufferBytes, 0u) << "the device takes whole buffers";
     EXPECT_GT(later.advancedAt, started.advancedAt);
     EXPECT_LE(later.advancedAt, std::chrono::steady_clock::now());
     output.reset();
     EXPECT_EQ(output.positionBytes(), 0u);
+    EXPECT_FALSE(output.playPosition().tookAny);
     output.close();
     EXPECT_FALSE(output.isOpen());
     output.close();  // closing twice is harmless
@@ -88,14 +92,14 @@ TEST(WaveOutput, DiskDriverReceivesTheRingOverAndOver) {
         ASSERT_TRUE(eventually([&] { return device.positionBytes() >= 2 * kWaveRingBytes + 4'096; }));
         device.close();
     }
-    // The device plays silence, in whole buffers of 1,024 frames, from its
-    // opening until the ring is handed to it; the ring's frame 1 is the first
-    // frame that is not silent.
+    // The device plays silence, in whole buffers, from its opening until the
+    // ring is handed to it; the ring's frame 1 is the first frame that is not
+    // silent.
     const auto heard = testing::readSamples(path);
     const auto firstSound = std::ranges::find_if(heard, [](std::int16_t sample) { return sample != 0; });
     ASSERT_NE(firstSound, heard.end());
     const std::size_t ringStart = static_cast<std::size_t>(firstSound - heard.begin()) - 2;
-    EXPECT_EQ(ringStart % 2'048, 0u);
+    EXPECT_EQ(ringStart % (2 * kWaveDeviceBufferFrames), 0u);
     const std::size_t compared = (2 * kWaveRingBytes + 4'096) / 2;
     ASSERT_GE(heard.size(), ringStart + compared);
     const auto samples = countingRing();
