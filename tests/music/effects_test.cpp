@@ -759,9 +759,9 @@ TEST(Effects, JumpsAndLoops) {
 
     XmModule b05 = jumpSong(1, {0, 0, 0, 0, 1}, {2, 2});
     b05.patterns[1].cells[1] = {0, 0, 0, 0xB, 0x05};
-    cases.push_back({"B05 in a song of length 5 goes to order 0 under MUSIC_NO_LOOP", b05, MUSIC_NO_LOOP,
-                     join({range(0, 0, 1), range(1, 0, 1), range(2, 0, 1), range(3, 0, 1), range(4, 0, 1),
-                           range(0, 0, 1)})});
+    cases.push_back(
+        {"B05 in a song of length 5 goes to order 0 under MUSIC_NO_LOOP", b05, MUSIC_NO_LOOP,
+         join({range(0, 0, 1), range(1, 0, 1), range(2, 0, 1), range(3, 0, 1), range(4, 0, 1), range(0, 0, 1)})});
 
     XmModule b01 = jumpSong(1, {0, 1, 1}, {2, 2});
     b01.patterns[0].cells[0] = {0, 0, 0, 0xB, 0x02};
@@ -795,8 +795,8 @@ TEST(Effects, JumpsAndLoops) {
 
     XmModule breakBeyond = jumpSong(1, {0, 1}, {2, 8});
     breakBeyond.patterns[0].cells[0] = {0, 0, 0, 0xD, 0x50};
-    cases.push_back({"a break to a row the next pattern lacks plays its row 0", breakBeyond, 0,
-                     join({{{0, 0}}, range(1, 0, 2)})});
+    cases.push_back(
+        {"a break to a row the next pattern lacks plays its row 0", breakBeyond, 0, join({{{0, 0}}, range(1, 0, 2)})});
 
     XmModule breakBeyondCells = jumpSong(1, {0, 1}, {2, 0});
     breakBeyondCells.patterns[1].rows = 8;  // stored without cells

@@ -158,7 +158,7 @@ TEST(Sequencer, AutoVibratoFollowsTypeDepthSweepAndRate) {
     } cases[] = {
         {0, {0, 8, 0, -8, 0}},
         {1, {8, 8, -8, -8, 8}},
-        {2, {0, -4, 8, 4, 0}},   // (128 - ((p - 128) mod 256)) / 2 at p = 0, 64, 128, 192
+        {2, {0, -4, 8, 4, 0}},  // (128 - ((p - 128) mod 256)) / 2 at p = 0, 64, 128, 192
         {3, {0, 4, 8, -4, 0}},  // (128 - ((128 - p) mod 256)) / 2
     };
     for (const auto& row : cases) {
@@ -395,8 +395,8 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> visitedRows(Song& song, std
     std::vector<std::pair<std::uint32_t, std::uint32_t>> rows;
     song.rowObserverContext = &rows;
     song.rowObserver = [](void* context, const Song& playing) {
-        static_cast<std::vector<std::pair<std::uint32_t, std::uint32_t>>*>(context)->emplace_back(
-            playing.currentOrder, playing.currentRow);
+        static_cast<std::vector<std::pair<std::uint32_t, std::uint32_t>>*>(context)->emplace_back(playing.currentOrder,
+                                                                                                  playing.currentRow);
     };
     renderFrames(song, rowsToPlay * song.framesPerTick * song.speed);
     return rows;
