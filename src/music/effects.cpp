@@ -57,9 +57,7 @@ void extendedRowStart(Song& song, ChannelState& channel, const Cell& cell, std::
             }
         }
         break;
-    case kPatternLoop:
-        patternLoop(song, channel, y);
-        break;
+    case kPatternLoop: patternLoop(song, channel, y); break;
     case kTremoloWaveform:
         channel.waveformControl = static_cast<std::uint8_t>((channel.waveformControl & 0x0F) | (y << 4));
         break;
@@ -92,11 +90,8 @@ void extendedRowStart(Song& song, ChannelState& channel, const Cell& cell, std::
         channel.panning = channel.panningBeforeRow;
         channel.updateFlags = 0;
         break;
-    case kPatternDelay:
-        song.patternDelay = y * song.speed;
-        break;
-    default:
-        break;
+    case kPatternDelay: song.patternDelay = y * song.speed; break;
+    default: break;
     }
 }
 
@@ -121,8 +116,7 @@ void extendedLaterTick(Song& song, ChannelState& channel, const Cell& cell, std:
             channel.updateFlags = 0;
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -134,9 +128,7 @@ void effectRowStart(Song& song, ChannelState& channel, const Cell& cell, SampleR
     const std::uint8_t y = xx & 0x0F;
     switch (cell.effect) {
     case kPortamentoUp:
-    case kPortamentoDown:
-        setMemory(channel.portamentoMemory, xx);
-        break;
+    case kPortamentoDown: setMemory(channel.portamentoMemory, xx); break;
     case kTonePortamento:
         setMemory(channel.tonePortamentoSpeed, xx);
         aimTonePortamento(channel);
@@ -163,25 +155,15 @@ void effectRowStart(Song& song, ChannelState& channel, const Cell& cell, SampleR
         channel.panning = xx;
         channel.updateFlags |= kUpdatePanning;
         break;
-    case kSampleOffset:
-        sampleOffset(channel, xx, sample);
-        break;
-    case kVolumeSlide:
-        setMemory(channel.volumeSlideMemory, xx);
-        break;
-    case kPositionJump:
-        positionJump(song, xx);
-        break;
+    case kSampleOffset: sampleOffset(channel, xx, sample); break;
+    case kVolumeSlide: setMemory(channel.volumeSlideMemory, xx); break;
+    case kPositionJump: positionJump(song, xx); break;
     case kSetVolume:
         channel.volume = xx;
         channel.silencedByRelease = 0;
         break;
-    case kPatternBreak:
-        patternBreak(song, xx);
-        break;
-    case kExtended:
-        extendedRowStart(song, channel, cell, x, y);
-        break;
+    case kPatternBreak: patternBreak(song, xx); break;
+    case kExtended: extendedRowStart(song, channel, cell, x, y); break;
     case kSetSpeedOrTempo:
         if (xx < kFirstTempo) {
             song.speed = xx;
@@ -189,15 +171,9 @@ void effectRowStart(Song& song, ChannelState& channel, const Cell& cell, SampleR
             setTempo(song, xx);
         }
         break;
-    case kSetGlobalVolume:
-        song.globalVolume = std::min<std::int32_t>(xx, kMaxGlobalVolume);
-        break;
-    case kGlobalVolumeSlide:
-        setMemory(song.globalVolumeSlideMemory, xx);
-        break;
-    case kSetEnvelopePosition:
-        setVolumeEnvelopePosition(song, channel, xx);
-        break;
+    case kSetGlobalVolume: song.globalVolume = std::min<std::int32_t>(xx, kMaxGlobalVolume); break;
+    case kGlobalVolumeSlide: setMemory(song.globalVolumeSlideMemory, xx); break;
+    case kSetEnvelopePosition: setVolumeEnvelopePosition(song, channel, xx); break;
     case kPanningSlide:
         if (xx != 0) {
             channel.panningSlideMemory = xx;
@@ -226,8 +202,7 @@ void effectRowStart(Song& song, ChannelState& channel, const Cell& cell, SampleR
             addToPeriod(channel, channel.extraFinePortamentoDownMemory);
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -237,18 +212,10 @@ void effectLaterTick(Song& song, ChannelState& channel, const Cell& cell, Sample
     case kArpeggio:
         if (xx != 0) arpeggioStep(song, channel, xx, sample);
         break;
-    case kPortamentoUp:
-        portamentoStep(channel, true);
-        break;
-    case kPortamentoDown:
-        portamentoStep(channel, false);
-        break;
-    case kTonePortamento:
-        tonePortamentoStep(channel);
-        break;
-    case kVibrato:
-        vibratoStep(channel, song.linearFrequencies);
-        break;
+    case kPortamentoUp: portamentoStep(channel, true); break;
+    case kPortamentoDown: portamentoStep(channel, false); break;
+    case kTonePortamento: tonePortamentoStep(channel); break;
+    case kVibrato: vibratoStep(channel, song.linearFrequencies); break;
     case kTonePortamentoVolumeSlide:
         tonePortamentoStep(channel);
         volumeSlide(channel);
@@ -257,32 +224,17 @@ void effectLaterTick(Song& song, ChannelState& channel, const Cell& cell, Sample
         vibratoStep(channel, song.linearFrequencies);
         volumeSlide(channel);
         break;
-    case kTremolo:
-        tremoloStep(channel);
-        break;
-    case kVolumeSlide:
-        volumeSlide(channel);
-        break;
-    case kExtended:
-        extendedLaterTick(song, channel, cell, xx >> 4, xx & 0x0F, sample);
-        break;
-    case kGlobalVolumeSlide:
-        globalVolumeSlide(song);
-        break;
-    case kPanningSlide:
-        panningSlide(channel);
-        break;
+    case kTremolo: tremoloStep(channel); break;
+    case kVolumeSlide: volumeSlide(channel); break;
+    case kExtended: extendedLaterTick(song, channel, cell, xx >> 4, xx & 0x0F, sample); break;
+    case kGlobalVolumeSlide: globalVolumeSlide(song); break;
+    case kPanningSlide: panningSlide(channel); break;
     case kKeyOffEffect:
         if (song.tick == xx) releaseNote(song, channel);
         break;
-    case kMultiRetrig:
-        multiRetrigStep(channel);
-        break;
-    case kTremor:
-        tremorStep(channel);
-        break;
-    default:
-        break;
+    case kMultiRetrig: multiRetrigStep(channel); break;
+    case kTremor: tremorStep(channel); break;
+    default: break;
     }
 }
 

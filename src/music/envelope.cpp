@@ -36,13 +36,13 @@ void limitOne(std::uint8_t& pointCount, std::uint8_t& type, std::uint8_t sustain
 }  // namespace
 
 EnvelopeSettings volumeEnvelopeOf(const InstrumentRecord& instrument) {
-    return {&instrument.volumeEnvelope,      instrument.volumePointCount,     instrument.volumeType,
-            instrument.volumeSustainPoint,   instrument.volumeLoopStartPoint, instrument.volumeLoopEndPoint};
+    return {&instrument.volumeEnvelope,    instrument.volumePointCount,     instrument.volumeType,
+            instrument.volumeSustainPoint, instrument.volumeLoopStartPoint, instrument.volumeLoopEndPoint};
 }
 
 EnvelopeSettings panningEnvelopeOf(const InstrumentRecord& instrument) {
-    return {&instrument.panningEnvelope,      instrument.panningPointCount,     instrument.panningType,
-            instrument.panningSustainPoint,   instrument.panningLoopStartPoint, instrument.panningLoopEndPoint};
+    return {&instrument.panningEnvelope,    instrument.panningPointCount,     instrument.panningType,
+            instrument.panningSustainPoint, instrument.panningLoopStartPoint, instrument.panningLoopEndPoint};
 }
 
 void stepEnvelope(EnvelopeState& state, const EnvelopeSettings& settings, bool released, std::int32_t& output) {
@@ -94,15 +94,9 @@ void stepAutoVibrato(ChannelState& channel, const InstrumentRecord& instrument) 
         v = position >= 128 ? -kQuarterSine[i] : kQuarterSine[i];
         break;
     }
-    case 1:
-        v = position < 128 ? 64 : -64;
-        break;
-    case 2:
-        v = floorDiv(128 - ((position - 128) & 255), 2);
-        break;
-    default:
-        v = floorDiv(128 - ((128 - position) & 255), 2);
-        break;
+    case 1: v = position < 128 ? 64 : -64; break;
+    case 2: v = floorDiv(128 - ((position - 128) & 255), 2); break;
+    default: v = floorDiv(128 - ((128 - position) & 255), 2); break;
     }
     std::int32_t d = instrument.autoVibratoDepth * v;
     const std::int32_t sweep = instrument.autoVibratoSweep;

@@ -114,8 +114,8 @@ void Loader::readTitle(const unsigned char* moduleName) {
 }
 
 LoadStatus Loader::allocateSongRecords() {
-    if (!allocate(song_.voices, 2 * std::size_t{song_.channelCount}) ||
-        !allocate(song_.channels, song_.channelCount) || !allocate(song_.patterns, song_.patternCount) ||
+    if (!allocate(song_.voices, 2 * std::size_t{song_.channelCount}) || !allocate(song_.channels, song_.channelCount) ||
+        !allocate(song_.patterns, song_.patternCount) ||
         (song_.instrumentCount > 0 && !allocate(song_.instruments, song_.instrumentCount))) {
         return LoadStatus::outOfMemory;
     }
@@ -200,13 +200,12 @@ void Loader::readInstrumentBody(InstrumentRecord& instrument) {
             at += 4;
         }
     }
-    std::uint8_t* bytes[] = {&instrument.volumePointCount,     &instrument.panningPointCount,
-                             &instrument.volumeSustainPoint,   &instrument.volumeLoopStartPoint,
-                             &instrument.volumeLoopEndPoint,   &instrument.panningSustainPoint,
-                             &instrument.panningLoopStartPoint, &instrument.panningLoopEndPoint,
-                             &instrument.volumeType,           &instrument.panningType,
-                             &instrument.autoVibratoType,      &instrument.autoVibratoSweep,
-                             &instrument.autoVibratoDepth,     &instrument.autoVibratoRate};
+    std::uint8_t* bytes[] = {
+        &instrument.volumePointCount,      &instrument.panningPointCount,   &instrument.volumeSustainPoint,
+        &instrument.volumeLoopStartPoint,  &instrument.volumeLoopEndPoint,  &instrument.panningSustainPoint,
+        &instrument.panningLoopStartPoint, &instrument.panningLoopEndPoint, &instrument.volumeType,
+        &instrument.panningType,           &instrument.autoVibratoType,     &instrument.autoVibratoSweep,
+        &instrument.autoVibratoDepth,      &instrument.autoVibratoRate};
     for (std::uint8_t* byte : bytes) *byte = *at++;
     instrument.fadeout = static_cast<std::uint16_t>(u16(at) * 2);
     limitEnvelopes(instrument);
@@ -319,9 +318,7 @@ void Loader::readDeltaCoded(SampleRecord& sample) {
 
 }  // namespace
 
-LoadStatus loadModule(SourceReader& source, SongHeap& heap, Song& song) {
-    return Loader(source, heap, song).load();
-}
+LoadStatus loadModule(SourceReader& source, SongHeap& heap, Song& song) { return Loader(source, heap, song).load(); }
 
 const char* describeLoadStatus(LoadStatus status) {
     switch (status) {

@@ -34,12 +34,9 @@ constexpr std::int32_t kSquare = 127;
 std::int32_t oscillatorWave(std::uint8_t waveform, std::uint8_t position) {
     const std::uint8_t p = position % kOscillatorPositions;
     switch (waveform & 3) {
-    case 0:
-        return p < 32 ? kHalfSine[p] : -kHalfSine[p - 32];
-    case 1:
-        return kRamp[p];
-    default:
-        return p < 32 ? kSquare : -kSquare;
+    case 0: return p < 32 ? kHalfSine[p] : -kHalfSine[p - 32];
+    case 1: return kRamp[p];
+    default: return p < 32 ? kSquare : -kSquare;
     }
 }
 

@@ -12,9 +12,7 @@ constexpr float kOne768th = 0.0013020834f;
 constexpr std::int32_t kLinearC0Period = 7680;
 }  // namespace
 
-std::uint32_t framesPerTickForTempo(std::uint32_t tempo) {
-    return tempo == 0 ? 120000 : 120000 / tempo;
-}
+std::uint32_t framesPerTickForTempo(std::uint32_t tempo) { return tempo == 0 ? 120000 : 120000 / tempo; }
 
 std::int32_t amigaNotePeriod(std::int32_t realNote) {
     const double exponent = static_cast<double>(132 - realNote) * static_cast<double>(kOneTwelfth);

@@ -6,9 +6,9 @@
 namespace miravel::music {
 
 inline constexpr std::uint32_t kOutputRate = 48000;
-inline constexpr std::uint32_t kAmigaClock = 14317456;  // 8,363 x 1,712
+inline constexpr std::uint32_t kAmigaClock = 14317456;       // 8,363 x 1,712
 inline constexpr std::uint32_t kLinearBaseFrequency = 8363;  // at period 4,608
-inline constexpr std::uint32_t kLowestFrequency = 40;  // for periods at or below 0
+inline constexpr std::uint32_t kLowestFrequency = 40;        // for periods at or below 0
 // The mixer sizes its runs for steps below 32 samples per output frame, so
 // faster frequencies are held just below that.
 inline constexpr std::uint32_t kHighestFrequency = 32 * kOutputRate - 1;

@@ -53,9 +53,9 @@ constexpr std::int32_t kBytesMixedAhead = platform::kWaveRingBytes - platform::k
 
 // Multipliers for master levels 0 to 25 in steps of 2 dB below unity; level 0
 // keeps a multiplier of 1 rather than silence by zero.
-constexpr std::array<std::uint32_t, 26> kMasterLevels{
-    1,    130,  164,  207,  260,  328,  413,   519,   654,   823,   1036,  1305,  1642,
-    2068, 2603, 3277, 4125, 5193, 6538, 8231, 10362, 13045, 16423, 20675, 26029, 32768};
+constexpr std::array<std::uint32_t, 26> kMasterLevels{1,    130,  164,   207,   260,   328,   413,   519,  654,
+                                                      823,  1036, 1305,  1642,  2068,  2603,  3277,  4125, 5193,
+                                                      6538, 8231, 10362, 13045, 16423, 20675, 26029, 32768};
 
 // What one produced block holds, for the reports while the device plays it.
 struct BlockRecord {

@@ -19,8 +19,8 @@ std::uint32_t heardBytes(const platform::WavePlayPosition& position, std::chrono
     constexpr auto kBlockBytes32 = static_cast<std::uint32_t>(kBlockBytes);
     if (!position.tookAny) return kBlockBytes32;
     const auto sinceTake = std::max(now - position.advancedAt, std::chrono::steady_clock::duration::zero());
-    const auto blocksSince = static_cast<std::uint32_t>(
-        std::min<std::int64_t>(sinceTake / kBlockDuration, kBlocksPerDeviceBuffer - 1));
+    const auto blocksSince =
+        static_cast<std::uint32_t>(std::min<std::int64_t>(sinceTake / kBlockDuration, kBlocksPerDeviceBuffer - 1));
     return position.bytes - platform::kWaveDeviceBufferBytes + (blocksSince + 1) * kBlockBytes32;
 }
 

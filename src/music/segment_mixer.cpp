@@ -78,17 +78,17 @@ template <Gains gains>
     }
     const std::uint64_t step = state.step;
     std::uint64_t position = state.position;
-    __m256i lanePosition = _mm256_add_epi64(_mm256_set1_epi64x(static_cast<long long>(position)),
-                                            _mm256_setr_epi64x(0, static_cast<long long>(step),
-                                                               static_cast<long long>(2 * step),
-                                                               static_cast<long long>(3 * step)));
+    __m256i lanePosition =
+        _mm256_add_epi64(_mm256_set1_epi64x(static_cast<long long>(position)),
+                         _mm256_setr_epi64x(0, static_cast<long long>(step), static_cast<long long>(2 * step),
+                                            static_cast<long long>(3 * step)));
     const __m256i groupStep = _mm256_set1_epi64x(static_cast<long long>(4 * step));
     // Frame k of a group at gain + k × ramp step.
     const __m256i laneIndex = _mm256_setr_epi64x(0, 1, 2, 3);
     const auto leftRamp = static_cast<std::uint32_t>(state.leftRampStep);
     const auto rightRamp = static_cast<std::uint32_t>(state.rightRampStep);
-    __m256i leftGain = _mm256_add_epi32(_mm256_set1_epi64x(state.leftGain),
-                                        _mm256_mul_epu32(laneIndex, _mm256_set1_epi64x(leftRamp)));
+    __m256i leftGain =
+        _mm256_add_epi32(_mm256_set1_epi64x(state.leftGain), _mm256_mul_epu32(laneIndex, _mm256_set1_epi64x(leftRamp)));
     __m256i rightGain = _mm256_add_epi32(_mm256_set1_epi64x(state.rightGain),
                                          _mm256_mul_epu32(laneIndex, _mm256_set1_epi64x(rightRamp)));
     const __m256i leftGroupRamp = _mm256_set1_epi64x(4 * leftRamp);

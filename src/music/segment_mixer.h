@@ -15,7 +15,7 @@ namespace miravel::music {
 
 struct SegmentState {
     std::uint64_t position;  // 32.32
-    std::uint64_t step;  // 32.32, negated (two's complement) when going backward
+    std::uint64_t step;      // 32.32, negated (two's complement) when going backward
     std::int32_t leftGain;
     std::int32_t rightGain;
     std::int32_t leftRampStep;

@@ -21,9 +21,7 @@ constexpr std::int32_t kCentredEnvelopePanning = 32;
 
 bool isNote(std::uint8_t note) { return note >= kFirstNote && note <= kLastNote; }
 
-const PatternEntry& currentPattern(const Song& song) {
-    return song.patterns[song.orderTable[song.currentOrder]];
-}
+const PatternEntry& currentPattern(const Song& song) { return song.patterns[song.orderTable[song.currentOrder]]; }
 
 const Cell& cellAt(const Song& song, std::uint32_t channelIndex) {
     const PatternEntry& pattern = currentPattern(song);

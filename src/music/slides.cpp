@@ -60,8 +60,8 @@ void tonePortamentoStep(ChannelState& channel) {
     const std::int64_t step = 4 * std::int64_t{channel.tonePortamentoSpeed};
     const std::int64_t period = channel.period;
     const std::int64_t target = channel.tonePortamentoTarget;
-    channel.period = static_cast<std::int32_t>(period < target ? std::min(period + step, target)
-                                                               : std::max(period - step, target));
+    channel.period =
+        static_cast<std::int32_t>(period < target ? std::min(period + step, target) : std::max(period - step, target));
 }
 
 }  // namespace miravel::music

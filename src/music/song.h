@@ -68,7 +68,7 @@ struct InstrumentRecord {
 };
 
 struct Cell {
-    std::uint8_t note;  // 0 none, kFirstNote..kLastNote, kKeyOffNote and above: key off
+    std::uint8_t note;        // 0 none, kFirstNote..kLastNote, kKeyOffNote and above: key off
     std::uint8_t instrument;  // 1-based, 0 none
     std::uint8_t volume;
     std::uint8_t effect;
@@ -130,8 +130,8 @@ struct ChannelState {
     std::int32_t autoVibratoSweepCounter;
     std::int32_t autoVibratoPosition;
     std::uint8_t keyOff;
-    std::int32_t envelopeVolume;  // 0..64
-    std::int32_t fadeoutVolume;  // 65,536 down to 0
+    std::int32_t envelopeVolume;   // 0..64
+    std::int32_t fadeoutVolume;    // 65,536 down to 0
     std::int32_t envelopePanning;  // 0..64, 32 centre
     std::int32_t notePeriod;
     std::uint32_t sampleOffsetMemory;
@@ -140,13 +140,13 @@ struct ChannelState {
     std::uint32_t patternLoopRow;
     std::uint8_t realNote;
     // Effect memories.
-    std::uint8_t portamentoMemory;  // 1 and 2
+    std::uint8_t portamentoMemory;               // 1 and 2
     std::uint8_t extraFinePortamentoDownMemory;  // X2
-    std::uint8_t extraFinePortamentoUpMemory;  // X1
-    std::uint8_t volumeSlideMemory;  // A, 5 and 6
-    std::uint8_t panningSlideMemory;  // P
-    std::uint8_t retrigVolumeChange;  // R, x
-    std::uint8_t retrigInterval;  // R, y
+    std::uint8_t extraFinePortamentoUpMemory;    // X1
+    std::uint8_t volumeSlideMemory;              // A, 5 and 6
+    std::uint8_t panningSlideMemory;             // P
+    std::uint8_t retrigVolumeChange;             // R, x
+    std::uint8_t retrigInterval;                 // R, y
     // Ticks since R last restarted the note; runs on across rows of R and
     // stops (kRetrigIdle) on a row without it.
     std::uint8_t retrigCounter;
@@ -164,9 +164,9 @@ struct ChannelState {
     // A release without a volume envelope silenced the note, until a volume is
     // set (volume column or C) or an instrument starts.
     std::uint8_t silencedByRelease;
-    std::uint8_t waveformControl;  // low 4 bits vibrato, high 4 bits tremolo
-    std::int8_t fineVolumeSlideMemory;  // EA and EB
-    std::uint8_t finePortamentoUpMemory;  // E1
+    std::uint8_t waveformControl;           // low 4 bits vibrato, high 4 bits tremolo
+    std::int8_t fineVolumeSlideMemory;      // EA and EB
+    std::uint8_t finePortamentoUpMemory;    // E1
     std::uint8_t finePortamentoDownMemory;  // E2
     // The period, volume and panning as they stood before this row's start
     // changed them; effect ED puts them back.
@@ -182,8 +182,12 @@ public:
     static constexpr std::int32_t kNone = -1;
 
     void set(std::int32_t order, std::int32_t row) { word_.store(pack(order, row), std::memory_order_release); }
-    void setOrder(std::int32_t order) { update([&](std::uint64_t word) { return pack(order, rowOf(word)); }); }
-    void setRow(std::int32_t row) { update([&](std::uint64_t word) { return pack(orderOf(word), row); }); }
+    void setOrder(std::int32_t order) {
+        update([&](std::uint64_t word) { return pack(order, rowOf(word)); });
+    }
+    void setRow(std::int32_t row) {
+        update([&](std::uint64_t word) { return pack(orderOf(word), row); });
+    }
     std::int32_t order() const { return orderOf(word_.load(std::memory_order_acquire)); }
     std::int32_t row() const { return rowOf(word_.load(std::memory_order_acquire)); }
     // Returns {order, row} and leaves both at kNone.

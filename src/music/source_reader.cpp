@@ -100,8 +100,8 @@ std::size_t SourceReader::readFileAt(std::uint64_t offset, unsigned char* destin
     if (fileDescriptor_ < 0) return 0;
     std::size_t total = 0;
     while (total < count) {
-        const ssize_t got = ::pread(fileDescriptor_, destination + total, count - total,
-                                    static_cast<off_t>(offset + total));
+        const ssize_t got =
+            ::pread(fileDescriptor_, destination + total, count - total, static_cast<off_t>(offset + total));
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
         total += static_cast<std::size_t>(got);

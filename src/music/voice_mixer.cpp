@@ -41,8 +41,7 @@ void reflect(Voice& voice, const SampleRecord& sample) {
     const Fixed loopLength = fixed(sample.loopLength);
     const Fixed position = positionOf(voice);
     const bool turningBackward = voice.direction == 0;
-    const Fixed overshoot =
-        turningBackward ? position - fixed(sample.loopEnd()) : fixed(sample.loopStart) - position;
+    const Fixed overshoot = turningBackward ? position - fixed(sample.loopEnd()) : fixed(sample.loopStart) - position;
     const Fixed folded = overshoot % (2 * loopLength);
     // A voice never ends moving forward on the loop end, where its next run
     // would be sized to the sample's end instead of the loop's.
@@ -69,12 +68,8 @@ bool applyLoop(Voice& voice, const SampleRecord& sample) {
     case kForwardLoop:
         voice.position = sample.loopStart + (voice.position - sample.loopEnd()) % sample.loopLength;
         return true;
-    case kPingPongLoop:
-        reflect(voice, sample);
-        return true;
-    default:
-        stopVoice(voice);
-        return false;
+    case kPingPongLoop: reflect(voice, sample); return true;
+    default: stopVoice(voice); return false;
     }
 }
 

@@ -23,15 +23,9 @@ void volumeColumnRowStart(Song& song, ChannelState& channel, const Cell& cell, S
     // The slides (0x60..0x7F, 0xD0..0xEF) move on later ticks only, as
     // trackers play them; the fine slides once, here.
     switch (v >> 4) {
-    case kColumnFineVolumeDown:
-        channel.volume -= y;
-        break;
-    case kColumnFineVolumeUp:
-        channel.volume += y;
-        break;
-    case kColumnVibratoSpeed:
-        channel.vibratoSpeed = static_cast<std::uint8_t>(y);
-        break;
+    case kColumnFineVolumeDown: channel.volume -= y; break;
+    case kColumnFineVolumeUp: channel.volume += y; break;
+    case kColumnVibratoSpeed: channel.vibratoSpeed = static_cast<std::uint8_t>(y); break;
     case kColumnVibratoDepth:
         // B0 goes on at the last depth, as trackers play it.
         if (y != 0) channel.vibratoDepth = static_cast<std::uint8_t>(y);
@@ -47,8 +41,7 @@ void volumeColumnRowStart(Song& song, ChannelState& channel, const Cell& cell, S
         channel.updateFlags &= static_cast<std::uint8_t>(~(kUpdateStartNote | kUpdateFrequency));
         channel.tonePortamentoTarget = channel.notePeriod;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -68,17 +61,10 @@ void volumeColumnLaterTick(Song& song, ChannelState& channel, const Cell& cell, 
         if (y != 0) channel.vibratoDepth = static_cast<std::uint8_t>(y);
         vibratoStep(channel, song.linearFrequencies);
         break;
-    case kColumnPanningSlideLeft:
-        addToPanning(channel, -y);
-        break;
-    case kColumnPanningSlideRight:
-        addToPanning(channel, y);
-        break;
-    case kColumnTonePortamento:
-        tonePortamentoStep(channel);
-        break;
-    default:
-        break;
+    case kColumnPanningSlideLeft: addToPanning(channel, -y); break;
+    case kColumnPanningSlideRight: addToPanning(channel, y); break;
+    case kColumnTonePortamento: tonePortamentoStep(channel); break;
+    default: break;
     }
 }
 

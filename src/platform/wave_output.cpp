@@ -58,8 +58,7 @@ void WaveRing::store(std::size_t firstFrame, std::span<const std::int16_t> inter
         const auto left = static_cast<std::uint16_t>(interleaved[i]);
         const auto right = static_cast<std::uint16_t>(interleaved[i + 1]);
         frames_[(firstFrame + i / 2) % kWaveRingFrames].store(
-            static_cast<std::uint32_t>(left) | (static_cast<std::uint32_t>(right) << 16),
-            std::memory_order_relaxed);
+            static_cast<std::uint32_t>(left) | (static_cast<std::uint32_t>(right) << 16), std::memory_order_relaxed);
     }
 }
 

@@ -35,7 +35,7 @@ inline constexpr std::uint32_t kWaveDeviceBufferBytes = kWaveDeviceBufferFrames 
 struct WavePlayPosition {
     std::uint32_t bytes = 0;  // wraps at 2^32, a whole number of rings
     std::chrono::steady_clock::time_point advancedAt;
-    bool tookAny = false;     // the device has taken bytes since play()
+    bool tookAny = false;  // the device has taken bytes since play()
 };
 
 // The number of sound output devices; 0 when there is none or no audio system.

@@ -19,10 +19,20 @@ TEST(BlockProducer, ConvertsAccumulatorsRoundingHalfUpAndLimiting) {
         std::uint32_t masterLevel;
         std::int16_t expected;
     } cases[] = {
-        {8160, 32768, 1},      {-8160, 32768, -1},    {4080, 32768, 1},       {-4080, 32768, -1},
-        {4079, 32768, 0},      {-4079, 32768, 0},     {0, 32768, 0},          {12240, 32768, 2},
-        {2147483647, 32768, 32767}, {-2147483647 - 1, 32768, -32767}, {8160 * 32767, 32768, 32767},
-        {8160 * 1000, 16423, 501},  {8160 * 1000, 1, 0},  {-8160 * 32767, 130, -129},
+        {8160, 32768, 1},
+        {-8160, 32768, -1},
+        {4080, 32768, 1},
+        {-4080, 32768, -1},
+        {4079, 32768, 0},
+        {-4079, 32768, 0},
+        {0, 32768, 0},
+        {12240, 32768, 2},
+        {2147483647, 32768, 32767},
+        {-2147483647 - 1, 32768, -32767},
+        {8160 * 32767, 32768, 32767},
+        {8160 * 1000, 16423, 501},
+        {8160 * 1000, 1, 0},
+        {-8160 * 32767, 130, -129},
     };
     for (const auto& row : cases) {
         std::array<std::int32_t, 2048> accumulators{};
@@ -39,7 +49,7 @@ TEST(BlockProducer, LevelsWordHoldsLeftAndRightMeans) {
     std::array<std::int32_t, 2048> accumulators{};
     for (std::size_t frame = 0; frame < 1024; ++frame) {
         accumulators[2 * frame] = frame % 2 ? 8160 * 100 : -8160 * 300;  // left mean 200
-        accumulators[2 * frame + 1] = frame < 1 ? 8160 * 1023 : 0;         // right 1023 / 1024 = 0
+        accumulators[2 * frame + 1] = frame < 1 ? 8160 * 1023 : 0;       // right 1023 / 1024 = 0
     }
     std::array<std::int16_t, 2048> out{};
     EXPECT_EQ(convertBlock(accumulators.data(), kUnityMasterLevel, out.data()), 200u << 16);

@@ -147,6 +147,7 @@ TEST(Effects, VolumeColumn) {
     const XmModule vibrato = oneChannel({{49, 1, 0xA8, 0, 0}, {0, 0, 0xB4, 0, 0}});
     const XmModule vibratoGoesOn = oneChannel({{49, 1, 0xA8, 0, 0}, {0, 0, 0xB4, 0, 0}, {0, 0, 0xB0, 0, 0}});
     const XmModule tonePortamento = oneChannel({kNote, {53, 0, 0, 3, 0x01}, {0, 0, 0xF2, 0, 0}});
+    // clang-format off
     checkCases({
         // The slides move on later ticks only, as trackers play them.
         {"0x62 leaves the row start alone", oneChannel({kNote, {0, 0, 0x62, 0, 0}}), 7, {.volume = 64}},
@@ -183,6 +184,7 @@ TEST(Effects, VolumeColumn) {
         {"0xF1 on a note's row neither restarts nor jumps", oneChannel({kNote, {53, 0, 0xF1, 0, 0}}), 7,
          {.period = kC4Linear, .activeVoice = 0, .position = 7 * kSamplesPerTick}},
     });
+    // clang-format on
 }
 
 // The volume column's Fy on a row with a note glides exactly as 3xx with
@@ -195,6 +197,7 @@ TEST(Effects, VolumeColumnTonePortamentoGlidesLikeEffect3) {
         std::vector<XmCell> effect;
         bool linear;
     };
+    // clang-format off
     const std::vector<Row> rows = {
         {"F2 up to G-4, linear", {kNote, {56, 0, 0xF2, 0, 0}, {0, 0, 0xF0, 0, 0}},
          {kNote, {56, 0, 0, 3, 0x20}, {0, 0, 0, 3, 0}}, true},
@@ -205,6 +208,7 @@ TEST(Effects, VolumeColumnTonePortamentoGlidesLikeEffect3) {
         {"F0 takes the speed 3xx left", {kNote, {56, 0, 0, 3, 0x08}, {49, 0, 0xF0, 0, 0}},
          {kNote, {56, 0, 0, 3, 0x08}, {49, 0, 0, 3, 0}}, true},
     };
+    // clang-format on
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         auto volumeColumn = test::loadModule(oneChannel(row.volumeColumn, row.linear));
@@ -228,6 +232,7 @@ TEST(Effects, VolumeColumnTonePortamentoGlidesLikeEffect3) {
 
 TEST(Effects, VolumeEffects) {
     const XmModule tremolo = oneChannel({{49, 1, 0x20, 0, 0}, {0, 0, 0, 7, 0x44}, {}});
+    // clang-format off
     const XmModule globalSlides =
         oneChannel({kNote, {0, 0, 0, 0x10, 0x3C}, {0, 0, 0, 0x11, 0x02}, {0, 0, 0, 0x11, 0x30},
                     {0, 0, 0, 0x11, 0x04}, {0, 0, 0, 0x11, 0}, {0, 0, 0, 0x11, 0x0F}});
@@ -274,6 +279,7 @@ TEST(Effects, VolumeEffects) {
         {"R00 repeats the interval and change", oneChannel({kNote, {0, 0, 0, 0x1B, 0x13}, {0, 0, 0, 0x1B, 0}}),
          18, {.volume = 61}},
     });
+    // clang-format on
 }
 
 // The ticks at which the channel's note (re)starts, over the first ticks.
@@ -296,6 +302,7 @@ TEST(Effects, MultiRetrigCountsAcrossRows) {
     const XmCell r02{0, 0, 0, 0x1B, 0x02};
     const XmCell r03{0, 0, 0, 0x1B, 0x03};
     const XmCell r82{0, 0, 0, 0x1B, 0x82};
+    // clang-format off
     const struct {
         std::string name;
         XmModule module;
@@ -311,6 +318,7 @@ TEST(Effects, MultiRetrigCountsAcrossRows) {
         {"R82 after a row without R restarts on later rows' first ticks", oneChannel({kNote, r82, r82, r82}),
          {0, 8, 10, 12, 14, 16, 18, 20, 22}},
     };
+    // clang-format on
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(startTicks(row.module, 28), row.starts);
@@ -361,6 +369,7 @@ TEST(Effects, TremoloAndTremorStayWithinTheVolumeRange) {
     // with an instrument ends it and starts the count again. Tick by tick as
     // both trackers play these rows (rows start at ticks 0, 6, 12, ...).
     const XmCell t11{0, 0, 0, 0x1D, 0x11};
+    // clang-format off
     const struct {
         std::string name;
         std::vector<XmCell> cells;
@@ -374,6 +383,7 @@ TEST(Effects, TremoloAndTremorStayWithinTheVolumeRange) {
         {"a note with instrument sounds and counts again", {kNote, t11, t11, t11, kNote, t11, t11},
          "+++++++++--+++--+++--++-+++++++++--+++--"},
     };
+    // clang-format on
     for (const auto& row : tremorRows) {
         SCOPED_TRACE(row.name);
         std::string heard;
@@ -426,6 +436,7 @@ TEST(Effects, RetrigVolumeChangesFollowTheirTable) {
 
 TEST(Effects, PitchEffects) {
     const XmModule vibrato = oneChannel({kNote, {0, 0, 0, 4, 0x84}, {0, 0, 0, 6, 0x01}});
+    // clang-format off
     checkCases({
         {"1 slides up 4 x xx a later tick", oneChannel({kNote, {0, 0, 0, 1, 0x02}}), 12, {.period = 4568}},
         {"1 stays at least 1 (linear)", oneChannel({kNote, {0, 0, 0, 1, 0xFF}}), 12, {.period = 1}},
@@ -455,6 +466,7 @@ TEST(Effects, PitchEffects) {
         {"X22 then X20", oneChannel({kNote, {0, 0, 0, 0x21, 0x22}, {0, 0, 0, 0x21, 0x20}}), 18, {.period = 4612}},
         {"X32 does nothing", oneChannel({kNote, {0, 0, 0, 0x21, 0x32}}), 12, {.period = kC4Linear}},
     });
+    // clang-format on
 }
 
 // E5y plays the note of its row at finetune (y - 8) x 16, as both trackers
@@ -462,6 +474,7 @@ TEST(Effects, PitchEffects) {
 TEST(Effects, FinetuneActsOnTheNoteOfItsRow) {
     XmModule finetune64 = oneChannel({{49, 1, 0, 0xE, 0x58}, {49, 0, 0, 0, 0}});
     finetune64.instruments[0].samples[0].finetune = 64;
+    // clang-format off
     checkCases({
         {"E5F raises the row's note by 7/8 semitone", oneChannel({{49, 1, 0, 0xE, 0x5F}}), 1, {.period = 4552}},
         {"E50 lowers it a semitone", oneChannel({{49, 1, 0, 0xE, 0x50}}), 1, {.period = 4672}},
@@ -476,6 +489,7 @@ TEST(Effects, FinetuneActsOnTheNoteOfItsRow) {
         {"E5F with a volume-column glide aims at the finetuned note",
          oneChannel({kNote, {53, 0, 0xFF, 0xE, 0x5F}}), 12, {.period = kC4Linear - 4 * 64 - 56}},
     });
+    // clang-format on
     // The song's samples are never rewritten, so the next loop sounds as the first.
     auto loaded = test::loadModule(oneChannel({{49, 1, 0, 0xE, 0x50}}));
     runTicks(loaded.song(), 12);
@@ -527,6 +541,7 @@ TEST(Effects, VibratoSwingsAsTrackersPlayIt) {
 TEST(Effects, GlideWithAnInstrumentKeepsTheModulationRunning) {
     const XmCell vibrato{49, 1, 0, 4, 0x4F};
     const XmCell tremolo{49, 1, 0, 7, 0x4F};
+    // clang-format off
     checkCases({
         {"3xx with an instrument", oneChannel({vibrato, {53, 1, 0, 3, 0x10}}), 13,
          {.volume = 64, .vibratoPosition = 20}},
@@ -542,6 +557,7 @@ TEST(Effects, GlideWithAnInstrumentKeepsTheModulationRunning) {
         {"unless E44 keeps the vibrato running", oneChannel({{49, 1, 0, 0xE, 0x44}, {0, 0, 0, 4, 0x4F}, {53, 0, 0, 0, 0}}),
          19, {.vibratoPosition = 20}},
     });
+    // clang-format on
 }
 
 TEST(Effects, ArpeggioPlaysBaseFourAndSevenSemitonesOnBothTables) {
@@ -578,6 +594,7 @@ TEST(Effects, PanningEffects) {
 
 TEST(Effects, SpeedTempoAndPatternDelay) {
     const XmModule delayed = oneChannel({kNote, {0, 0, 0x81, 0xE, 0xE2}, {}});
+    // clang-format off
     checkCases({
         {"F00 makes every tick a row start", oneChannel({{0, 0, 0, 0xF, 0}, {}, {}, {}}), 3,
          {.speed = 0, .currentRow = 2}},
@@ -587,6 +604,7 @@ TEST(Effects, SpeedTempoAndPatternDelay) {
         {"EE2 at speed 6: the row still plays at tick 17", delayed, 24, {.volume = 63, .currentRow = 1}},
         {"EE2 at speed 6: 18 ticks, cells read once", delayed, 25, {.volume = 63, .currentRow = 2}},
     });
+    // clang-format on
 }
 
 TEST(Effects, NoteEffects) {
@@ -600,6 +618,7 @@ TEST(Effects, NoteEffects) {
     };
     const XmModule delayedNote = oneChannel({{49, 1, 0x20, 0, 0}, {61, 1, 0x30, 0xE, 0xD3}});
     const XmModule retrig = oneChannel({kNote, {0, 0, 0, 0xE, 0x92}});
+    // clang-format off
     checkCases({
         {"902 starts 512 samples in", oneChannel({{49, 1, 0, 9, 0x02}}), 1, {.position = 512 + kSamplesPerTick}},
         {"900 repeats the offset", oneChannel({{49, 1, 0, 9, 0x02}, {49, 1, 0, 9, 0}}), 7,
@@ -637,6 +656,7 @@ TEST(Effects, NoteEffects) {
         {"L without a volume envelope does nothing", oneChannel({kNote, {0, 0, 0, 0x15, 0x30}}), 12,
          {.envelopeVolume = 64}},
     });
+    // clang-format on
 }
 
 // Lxx puts the volume envelope anywhere, before its first point too, and it
@@ -739,9 +759,9 @@ TEST(Effects, JumpsAndLoops) {
 
     XmModule b05 = jumpSong(1, {0, 0, 0, 0, 1}, {2, 2});
     b05.patterns[1].cells[1] = {0, 0, 0, 0xB, 0x05};
-    cases.push_back({"B05 in a song of length 5 goes to order 0 under MUSIC_NO_LOOP", b05, MUSIC_NO_LOOP,
-                     join({range(0, 0, 1), range(1, 0, 1), range(2, 0, 1), range(3, 0, 1), range(4, 0, 1),
-                           range(0, 0, 1)})});
+    cases.push_back(
+        {"B05 in a song of length 5 goes to order 0 under MUSIC_NO_LOOP", b05, MUSIC_NO_LOOP,
+         join({range(0, 0, 1), range(1, 0, 1), range(2, 0, 1), range(3, 0, 1), range(4, 0, 1), range(0, 0, 1)})});
 
     XmModule b01 = jumpSong(1, {0, 1, 1}, {2, 2});
     b01.patterns[0].cells[0] = {0, 0, 0, 0xB, 0x02};
@@ -775,8 +795,8 @@ TEST(Effects, JumpsAndLoops) {
 
     XmModule breakBeyond = jumpSong(1, {0, 1}, {2, 8});
     breakBeyond.patterns[0].cells[0] = {0, 0, 0, 0xD, 0x50};
-    cases.push_back({"a break to a row the next pattern lacks plays its row 0", breakBeyond, 0,
-                     join({{{0, 0}}, range(1, 0, 2)})});
+    cases.push_back(
+        {"a break to a row the next pattern lacks plays its row 0", breakBeyond, 0, join({{{0, 0}}, range(1, 0, 2)})});
 
     XmModule breakBeyondCells = jumpSong(1, {0, 1}, {2, 0});
     breakBeyondCells.patterns[1].rows = 8;  // stored without cells

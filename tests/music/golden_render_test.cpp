@@ -147,8 +147,8 @@ std::vector<std::int16_t> voiceCaseValues() {
 
 void addVoicePins(Pins& pins) {
     constexpr std::uint32_t kRuns[] = {1, 13, 64, 100, 250, 1024, 2, 63, 65, 777};
-    constexpr std::pair<std::int32_t, std::int32_t> kTargets[] = {{64, 64}, {127, 0}, {0, 127}, {30, 91},
-                                                                 {0, 0},   {127, 127}, {1, 2},  {0, 0}};
+    constexpr std::pair<std::int32_t, std::int32_t> kTargets[] = {{64, 64}, {127, 0},   {0, 127}, {30, 91},
+                                                                  {0, 0},   {127, 127}, {1, 2},   {0, 0}};
     const std::vector<std::int16_t> values = voiceCaseValues();
     for (const VoiceCase& voiceCase : kVoiceCases) {
         test::OwnedSample sample(values, voiceCase.loopType, voiceCase.loopStart, voiceCase.loopLength);

@@ -32,8 +32,7 @@ TEST(Loader, RejectsEveryCaseOfTheFailureTable) {
         {"channels 65", [](XmModule& m) { m.channelCountOverride = 65; }, LoadStatus::badChannelCount},
         {"channels 256 (low byte 0)", [](XmModule& m) { m.channelCountOverride = 256; }, LoadStatus::badChannelCount},
         {"pattern of 0 rows", [](XmModule& m) { m.patterns[0].rows = 0; }, LoadStatus::badPatternRowCount},
-        {"pattern of 257 rows",
-         [](XmModule& m) { m.patterns[0] = testing::emptyPattern(257, m.channels); },
+        {"pattern of 257 rows", [](XmModule& m) { m.patterns[0] = testing::emptyPattern(257, m.channels); },
          LoadStatus::badPatternRowCount},
         {"17 samples", [](XmModule& m) { m.instruments[0].sampleCountOverride = 17; }, LoadStatus::tooManySamples},
         {"sample header of 41 bytes", [](XmModule& m) { m.instruments[0].sampleHeaderSize = 41; },
@@ -137,7 +136,7 @@ TEST(Loader, UnpacksMaskedAndPlainCellsAndDropsUnknownInstruments) {
     testing::XmPattern plain = testing::emptyPattern(2, 2);
     plain.packed = false;  // 0x00 followed by four bytes
     plain.cells[1] = {0, 1, 0x40, 0x0C, 0x20};
-    plain.cells[2] = {49, 2, 0, 0, 0};  // instrument 2 of 1
+    plain.cells[2] = {49, 2, 0, 0, 0};                        // instrument 2 of 1
     testing::XmPattern packed = testing::emptyPattern(2, 2);  // 0x80: one byte per cell
     packed.cells[3] = {97, 0, 0, 0x14, 0};
     module.patterns = {plain, packed};
@@ -203,12 +202,12 @@ TEST(Loader, SampleHeadersFollowTheLoopRules) {
         std::uint8_t expectedType;
     } loops[] = {
         {20, 5, 1, 20, 5, kForwardLoop},
-        {20, 90, 2, 20, 80, kPingPongLoop},         // cut to the end
-        {150, 10, 1, 0, 100, kNoLoop},              // starts beyond the end: no loop
-        {0xFFFFFF00, 0x200, 1, 0, 100, kNoLoop},    // a "negative" start is beyond the end too
-        {10, 0, 2, 0, 100, kNoLoop},                // length 0
-        {10, 20, 0, 0, 100, kNoLoop},               // type 0
-        {10, 20, 3, 10, 20, kPingPongLoop},        // both loop bits: ping-pong
+        {20, 90, 2, 20, 80, kPingPongLoop},       // cut to the end
+        {150, 10, 1, 0, 100, kNoLoop},            // starts beyond the end: no loop
+        {0xFFFFFF00, 0x200, 1, 0, 100, kNoLoop},  // a "negative" start is beyond the end too
+        {10, 0, 2, 0, 100, kNoLoop},              // length 0
+        {10, 20, 0, 0, 100, kNoLoop},             // type 0
+        {10, 20, 3, 10, 20, kPingPongLoop},       // both loop bits: ping-pong
     };
     for (const auto& loop : loops) {
         XmSample sample = testing::sample8(std::vector<int>(100, 1), loop.type);
@@ -274,8 +273,8 @@ TEST(Loader, DecodesDeltasAndWritesLoopGuards) {
 
 TEST(Loader, TitleKeepsOnlyPrintableBytes) {
     XmModule module = validModule();
-    module.rawTitle = std::array<std::uint8_t, 20>{'C', 0xE1, 'n', 't', 'i', 'c', 'o', 0x07, ' ', 'A', 127,
-                                                   31, 0xFF, 'z', 0, 0, 0, 0, 0, 0};
+    module.rawTitle = std::array<std::uint8_t, 20>{'C', 0xE1, 'n',  't', 'i', 'c', 'o', 0x07, ' ', 'A',
+                                                   127, 31,   0xFF, 'z', 0,   0,   0,   0,    0,   0};
     EXPECT_STREQ(test::loadModule(module).producer->title(), "Cntico A\x7Fz");
     module.rawTitle.reset();
     module.title = std::string(20, ' ');
@@ -288,12 +287,12 @@ TEST(Loader, EnvelopeLimitsAreAppliedAtLoad) {
     for (std::uint16_t point = 0; point < 12; ++point) volume.points.emplace_back(point * 4, point == 3 ? 500 : 32);
     volume.pointCountOverride = 13;
     volume.type = 7;
-    volume.sustain = 12;   // beyond the count: no sustain
+    volume.sustain = 12;  // beyond the count: no sustain
     volume.loopStart = 2;
-    volume.loopEnd = 40;   // beyond the count: no loop
+    volume.loopEnd = 40;  // beyond the count: no loop
     testing::XmEnvelope& panning = module.instruments[0].panningEnvelope;
     panning.points = {{0, 32}};
-    panning.type = 1;      // one point: on, it holds its value
+    panning.type = 1;  // one point: on, it holds its value
     testing::XmInstrument second = module.instruments[0];
     second.volumeEnvelope = {};
     second.volumeEnvelope.type = 1;  // no point: off

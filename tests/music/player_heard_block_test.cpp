@@ -20,6 +20,7 @@ constexpr std::chrono::nanoseconds kBlockTime{21'333'334};
 TEST(PlayerHeardBlock, IsTheBlockOfTheLastTakeThatTheTimeSinceTheTakeReaches) {
     ASSERT_EQ(kBuffer, 4 * kBlock) << "the cases below take four blocks at a time";
     const auto takenAt = std::chrono::steady_clock::time_point(1'000s);
+    // clang-format off
     const struct {
         const char* what;
         platform::WavePlayPosition position;
@@ -37,6 +38,7 @@ TEST(PlayerHeardBlock, IsTheBlockOfTheLastTakeThatTheTimeSinceTheTakeReaches) {
          4 * kBuffer + 3 * kBlock},
         {"a take that wrapped the count at 2^32", {0, takenAt, true}, kBlockTime + 1ms, 0u - kBuffer + 2 * kBlock},
     };
+    // clang-format on
     for (const auto& heard : cases) {
         SCOPED_TRACE(heard.what);
         EXPECT_EQ(heardBytes(heard.position, takenAt + heard.sinceTake), heard.heardEnd);

@@ -22,7 +22,7 @@ TEST(PlayerMasterLevel, NeverSetPlaysAtUnityAndEachLevelScalesTheNextStart) {
         {13, 2'068},
         {200, 32'768},  // above 25 counts as 25; also: a start keeps a level once set
         {1, 130},
-        {0, 1},         // a multiplier of 1 silences every 16-bit sample
+        {0, 1},  // a multiplier of 1 silences every 16-bit sample
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.level ? "level " + std::to_string(*row.level) : std::string("never set"));

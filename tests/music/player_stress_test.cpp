@@ -1,5 +1,5 @@
-#include "player_test_support.h"
 #include "platform/wave_output.h"
+#include "player_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -34,9 +34,9 @@ TEST(PlayerStress, EntryPointsAgainstTheMixingThread) {
             const bool fromResource = random() % 3 == 0;
             const bool shortOne = !fromResource && random() % 2 == 0;
             const auto& module = shortOne ? shortSong : theme;
-            const auto started = fromResource
-                ? MusicPlay(testing::kThemeResource, 0, flags)
-                : MusicPlay(testing::memorySource(module), module.size(), flags | MUSIC_SOURCE_MEMORY);
+            const auto started =
+                fromResource ? MusicPlay(testing::kThemeResource, 0, flags)
+                             : MusicPlay(testing::memorySource(module), module.size(), flags | MUSIC_SOURCE_MEMORY);
             EXPECT_NE(started, 0u);
             ++starts;
             endingSongStarted = shortOne && (flags & MUSIC_NO_LOOP) != 0;

@@ -1,6 +1,6 @@
 #include "allocation_counter.h"
-#include "player_test_support.h"
 #include "platform/wave_output.h"
+#include "player_test_support.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -16,11 +16,11 @@ namespace miravel::music {
 namespace {
 
 using testing::eventually;
+using testing::expectRenderAt;
 using testing::kSamplesInRing;
 using testing::kSamplesPerBlock;
-using testing::ScopedEnvironment;
-using testing::expectRenderAt;
 using testing::ringStart;
+using testing::ScopedEnvironment;
 
 constexpr std::uintptr_t kThemeResource = testing::kThemeResource;
 
@@ -285,8 +285,8 @@ TEST_F(PlayerTest, LevelsPositionAndElapsedTimeDescribeTheBlockBeingHeardBeforeA
         ASSERT_GE(songBlock, 1u);
         ASSERT_EQ(songBlock * music::kFramesPerBlock / 48, report.elapsedMs) << "the end of a block";
         ASSERT_LE(start + (heardIndex + 1) * kSamplesPerBlock, heard.size());
-        const auto heardBlock = std::span<const std::int16_t>(heard).subspan(start + heardIndex * kSamplesPerBlock,
-                                                                             kSamplesPerBlock);
+        const auto heardBlock =
+            std::span<const std::int16_t>(heard).subspan(start + heardIndex * kSamplesPerBlock, kSamplesPerBlock);
         EXPECT_EQ(report.levels, levelsOf(heardBlock));
         EXPECT_EQ(report.position, renderedPositions[songBlock - 1]);
         const bool isSilent = std::ranges::all_of(heardBlock, [](std::int16_t sample) { return sample == 0; });

@@ -72,7 +72,7 @@ std::vector<std::int16_t> heardOnDisk(const std::string& name, Action whilePlayi
 // The samples from `first` on equal the start of the offline render, for as
 // long as both go.
 inline void expectRenderAt(const std::vector<std::int16_t>& heard, std::size_t first,
-                    const std::vector<std::int16_t>& rendered) {
+                           const std::vector<std::int16_t>& rendered) {
     ASSERT_GE(heard.size(), first);
     const std::size_t count = std::min(heard.size() - first, rendered.size());
     ASSERT_GT(count, 0u);

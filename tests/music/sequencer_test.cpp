@@ -158,7 +158,7 @@ TEST(Sequencer, AutoVibratoFollowsTypeDepthSweepAndRate) {
     } cases[] = {
         {0, {0, 8, 0, -8, 0}},
         {1, {8, 8, -8, -8, 8}},
-        {2, {0, -4, 8, 4, 0}},   // (128 - ((p - 128) mod 256)) / 2 at p = 0, 64, 128, 192
+        {2, {0, -4, 8, 4, 0}},  // (128 - ((p - 128) mod 256)) / 2 at p = 0, 64, 128, 192
         {3, {0, 4, 8, -4, 0}},  // (128 - ((128 - p) mod 256)) / 2
     };
     for (const auto& row : cases) {
@@ -198,6 +198,7 @@ TEST(Sequencer, KeyOffSilencesWithoutAVolumeEnvelopeAndFadesWithOne) {
     // The release silences the note before the row's volume column, so a
     // volume set on that row or later sounds it again; a tremolo does not.
     // Volume 32: final volume 63.
+    // clang-format off
     const struct {
         const char* name;
         std::vector<XmCell> rows;
@@ -211,6 +212,7 @@ TEST(Sequencer, KeyOffSilencesWithoutAVolumeEnvelopeAndFadesWithOne) {
         {"a note without instrument after the key-off", {{49, 1, 0, 0, 0}, {97, 0, 0, 0, 0}, {50, 0, 0, 0, 0}, {}},
          0, 0},
     };
+    // clang-format on
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         auto loaded = test::loadModule(oneChannelSong(row.rows, loopedInstrument()));
@@ -252,6 +254,7 @@ TEST(Sequencer, KeyOffEffectReleasesAtItsTick) {
     enveloped.volumeEnvelope.points = {{0, 64}, {2, 64}, {100, 0}};
     enveloped.volumeEnvelope.type = kEnvelopeOn | kEnvelopeSustain;
     enveloped.volumeEnvelope.sustain = 1;
+    // clang-format off
     const struct {
         const char* name;
         std::uint8_t parameter;
@@ -267,6 +270,7 @@ TEST(Sequencer, KeyOffEffectReleasesAtItsTick) {
         {"K02 with a volume envelope releases the sustain", 0x02, enveloped, {0, 0, 1, 1, 1, 1},
          {127, 127, 127, 127, 125, 123}},
     };
+    // clang-format on
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         auto loaded = test::loadModule(
@@ -306,6 +310,7 @@ TEST(Sequencer, AOnePointEnvelopeHoldsItsValue) {
         envelope.type = kEnvelopeOn;
         return envelope;
     };
+    // clang-format off
     const std::vector<Row> rows = {
         {"volume point (0, 48), fadeout 0", onePoint(0, 48), {}, 0, std::vector<std::int32_t>(12, k48), 128},
         {"volume point (5, 48) holds from the start", onePoint(5, 48), {}, 0,
@@ -315,6 +320,7 @@ TEST(Sequencer, AOnePointEnvelopeHoldsItsValue) {
         {"panning point (0, 0) pans hard left", {}, onePoint(0, 0), 0,
          {127, 127, 127, 127, 127, 127, 0, 0, 0, 0, 0, 0}, 0},
     };
+    // clang-format on
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         testing::XmInstrument instrument = loopedInstrument();
@@ -389,8 +395,8 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> visitedRows(Song& song, std
     std::vector<std::pair<std::uint32_t, std::uint32_t>> rows;
     song.rowObserverContext = &rows;
     song.rowObserver = [](void* context, const Song& playing) {
-        static_cast<std::vector<std::pair<std::uint32_t, std::uint32_t>>*>(context)->emplace_back(
-            playing.currentOrder, playing.currentRow);
+        static_cast<std::vector<std::pair<std::uint32_t, std::uint32_t>>*>(context)->emplace_back(playing.currentOrder,
+                                                                                                  playing.currentRow);
     };
     renderFrames(song, rowsToPlay * song.framesPerTick * song.speed);
     return rows;

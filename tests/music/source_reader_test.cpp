@@ -14,7 +14,8 @@ namespace {
 
 std::vector<unsigned char> patternBytes(std::size_t count) {
     std::vector<unsigned char> bytes(count);
-    for (std::size_t index = 0; index < count; ++index) bytes[index] = static_cast<unsigned char>(index * 7 + index / 251);
+    for (std::size_t index = 0; index < count; ++index)
+        bytes[index] = static_cast<unsigned char>(index * 7 + index / 251);
     return bytes;
 }
 
@@ -41,9 +42,9 @@ TEST(SourceReader, SeeksBelowZeroOrBeyondTheLengthAreIgnored) {
         SourceReader::Origin origin;
         std::uint64_t expected;
     } steps[] = {
-        {40, SourceReader::Origin::absolute, 40}, {-41, SourceReader::Origin::relative, 40},
-        {-40, SourceReader::Origin::relative, 0}, {100, SourceReader::Origin::absolute, 100},
-        {1, SourceReader::Origin::relative, 100}, {101, SourceReader::Origin::absolute, 100},
+        {40, SourceReader::Origin::absolute, 40},  {-41, SourceReader::Origin::relative, 40},
+        {-40, SourceReader::Origin::relative, 0},  {100, SourceReader::Origin::absolute, 100},
+        {1, SourceReader::Origin::relative, 100},  {101, SourceReader::Origin::absolute, 100},
         {-1, SourceReader::Origin::absolute, 100}, {-60, SourceReader::Origin::relative, 40},
     };
     for (const auto& step : steps) {
@@ -61,9 +62,9 @@ TEST(SourceReader, FileReaderDeliversTheSameBytesAndPositionsAsMemory) {
     file.openFile(path.c_str());
     SourceReader memory;
     memory.openMemory(bytes.data(), bytes.size());
-    const std::pair<std::int64_t, std::size_t> script[] = {
-        {0, 1},     {0, 100},  {0, 8000},  {0, 200},    {-5000, 3}, {0, 9000}, {0, 20000},
-        {-29000, 16384}, {100, 1}, {-8192, 8193}, {0, 5000}, {-700, 4000}};
+    const std::pair<std::int64_t, std::size_t> script[] = {{0, 1},     {0, 100},      {0, 8000},  {0, 200},
+                                                           {-5000, 3}, {0, 9000},     {0, 20000}, {-29000, 16384},
+                                                           {100, 1},   {-8192, 8193}, {0, 5000},  {-700, 4000}};
     for (const auto& [seekBy, count] : script) {
         file.seek(seekBy, SourceReader::Origin::relative);
         memory.seek(seekBy, SourceReader::Origin::relative);

@@ -107,7 +107,7 @@ TEST(VoiceMixer, PingPongLoopNeverLeavesItsLoop) {
         std::uint32_t loopStart, loopLength, stepInteger, stepFraction;
         bool startAtLoopEndGoingBack = false;
     } cases[] = {{40, 20, 3, 0xB3333333}, {10, 1, 31, 0xFFFFFFFF}, {10, 2, 0, 0x80000000},
-                 {0, 3, 5, 12345},       {10, 1, 2, 0, true},     {10, 3, 6, 0, true}};
+                 {0, 3, 5, 12345},        {10, 1, 2, 0, true},     {10, 3, 6, 0, true}};
     for (const auto& loop : cases) {
         std::vector<std::int16_t> values(100);
         for (int index = 0; index < 100; ++index) values[index] = static_cast<std::int16_t>(index * 100);

@@ -113,15 +113,15 @@ std::vector<SongOfKnownLength> songsOfKnownLength() {
         if (rows == 1) module.speed = 1;
         songs.push_back({"one pattern", module, rows == 1 ? 960u : rows * 5'760u});
     }
-    songs.push_back({"two orders, restart at the second", songOfPatterns({patternOf(4, {}), patternOf(3, {})}, {0, 1}),
-                     7 * 5'760});
+    songs.push_back(
+        {"two orders, restart at the second", songOfPatterns({patternOf(4, {}), patternOf(3, {})}, {0, 1}), 7 * 5'760});
     songs.back().module.restartPosition = 1;
     // B01 on row 1 of order 2: back to order 1 after 4 + 4 + 2 rows.
-    songs.push_back({"Bxx back", songOfPatterns({patternOf(4, {}), patternOf(4, {{1, 0x0B01}})}, {0, 0, 1}),
-                     10 * 5'760});
+    songs.push_back(
+        {"Bxx back", songOfPatterns({patternOf(4, {}), patternOf(4, {{1, 0x0B01}})}, {0, 0, 1}), 10 * 5'760});
     // D02 on row 1 of the last order: row 2 of order 0, played already.
-    songs.push_back({"Dxx into a played row", songOfPatterns({patternOf(4, {}), patternOf(4, {{1, 0x0D02}})}, {0, 1}),
-                     6 * 5'760});
+    songs.push_back(
+        {"Dxx into a played row", songOfPatterns({patternOf(4, {}), patternOf(4, {{1, 0x0D02}})}, {0, 1}), 6 * 5'760});
     // Rows 2 to 4 three times (E60, E62), then B00 on order 1's second row:
     // 14 + 2 rows.
     songs.push_back({"E6x loop, then Bxx back",
