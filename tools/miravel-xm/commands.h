@@ -15,7 +15,8 @@ struct Command {
 
 int runInfo(std::span<const char* const> arguments);
 int runRender(std::span<const char* const> arguments);
-// Needs the sound device: built only with the desktop platform layer.
+// Needs the sound device: built only with the desktop platform layer. In
+// miravel-xm it starts miravel-xm-play, which runs the player.
 int runPlay(std::span<const char* const> arguments);
 
 }  // namespace miravel::xmtool
