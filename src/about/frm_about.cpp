@@ -243,14 +243,14 @@ void frmAbout::buildControls() {
     // the window colour).
     setWindowIcon(aboutPicture("system.png").icon());
 
-    QList<QWidget*> tabOrder;
+    std::vector<QWidget*> controls;
     for (const auto& row : kControls) {
         QWidget* control = makeControl(row, this);
         if (!control) continue;
         platform::applyDesign(control, row);
-        if (control->focusPolicy() & Qt::TabFocus) tabOrder << control;
+        controls.push_back(control);
     }
-    for (qsizetype index = 0; index + 1 < tabOrder.size(); ++index) setTabOrder(tabOrder[index], tabOrder[index + 1]);
+    platform::chainTabOrder(controls);
 
     lblTitle_ = findChild<QLabel*>(QStringLiteral("lblTitle"));
     picIcon_ = findChild<QLabel*>(QStringLiteral("picIcon"));

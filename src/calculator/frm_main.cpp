@@ -166,7 +166,6 @@ void frmMain::buildControls() {
     setFixedSize(size());
 
     // Frames first, so the controls inside them have their parent.
-    std::vector<QWidget*> tabOrder;
     for (const bool framesPass : {true, false}) {
         for (const auto& row : kControls) {
             if ((row.kind == Kind::Frame) != framesPass) continue;
@@ -175,11 +174,9 @@ void frmMain::buildControls() {
             platform::applyDesign(control, row);
         }
     }
-    for (const auto& row : kControls) {
-        QWidget* control = findChild<QWidget*>(text(row.name));
-        if (control->focusPolicy() & Qt::TabFocus) tabOrder.push_back(control);
-    }
-    for (std::size_t index = 0; index + 1 < tabOrder.size(); ++index) setTabOrder(tabOrder[index], tabOrder[index + 1]);
+    std::vector<QWidget*> controls;
+    for (const auto& row : kControls) controls.push_back(findChild<QWidget*>(text(row.name)));
+    const std::vector<QWidget*> tabOrder = platform::chainTabOrder(controls);
 
     txtIp_ = findChild<QLineEdit*>(QStringLiteral("txtIp"));
     cmdBuscar_ = findChild<QPushButton*>(QStringLiteral("cmdBuscar"));

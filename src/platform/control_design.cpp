@@ -67,4 +67,14 @@ void applyDesign(QWidget* control, std::string_view name, const TwipsBox& box, c
     control->setToolTip(text(tooltip));
 }
 
+std::vector<QWidget*> chainTabOrder(std::span<QWidget* const> controlsInTableOrder) {
+    std::vector<QWidget*> reached;
+    for (QWidget* control : controlsInTableOrder) {
+        if (!(control->focusPolicy() & Qt::TabFocus)) continue;
+        if (!reached.empty()) QWidget::setTabOrder(reached.back(), control);
+        reached.push_back(control);
+    }
+    return reached;
+}
+
 }  // namespace miravel::platform

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include <Qt>
 
@@ -68,6 +70,10 @@ struct ControlDesign {
 // colour fills a widget's background; for text fields it is the entry colour.
 void applyDesign(QWidget* control, std::string_view name, const TwipsBox& box, const FontDesign& font,
                  const ColourDesign& text, const ColourDesign& back, std::string_view tooltip);
+
+// Tab moves through a window's controls in the order of its table; controls
+// that take no focus from Tab are passed over. Returns the controls Tab reaches.
+std::vector<QWidget*> chainTabOrder(std::span<QWidget* const> controlsInTableOrder);
 
 template <typename Kind>
 void applyDesign(QWidget* control, const ControlDesign<Kind>& row) {
