@@ -212,7 +212,8 @@ def dump(root, path):
                 state_names = sorted(
                     pyatspi.stateToString(state) for state in states(node).getStates()
                     if state in (pyatspi.STATE_FOCUSABLE, pyatspi.STATE_FOCUSED, pyatspi.STATE_CHECKED,
-                                 pyatspi.STATE_CHECKABLE, pyatspi.STATE_EDITABLE, pyatspi.STATE_SHOWING))
+                                 pyatspi.STATE_CHECKABLE, pyatspi.STATE_EDITABLE, pyatspi.STATE_READ_ONLY,
+                                 pyatspi.STATE_SHOWING))
                 actions = []
                 try:
                     action = node.queryAction()
@@ -225,11 +226,6 @@ def dump(root, path):
                            + (f" actions: {', '.join(actions)}" if actions else "") + "\n")
             except Exception as error:
                 tree.write("  " * depth + f"<unreadable: {error}>\n")
-
-
-def text_of(node):
-    text = node.queryText()
-    return text.getText(0, text.characterCount)
 
 
 # --- the keyboard and the screen ---
@@ -250,7 +246,7 @@ def slug(text):
     return "".join(c if c.isalnum() else "-" for c in text.encode("ascii", "ignore").decode())[:24].strip("-")
 
 
-def walk_chain(check, app, expected, prefix, out):
+def walk_chain(app, expected, prefix, out):
     """Presses Tab from the first stop round the chain and back; screenshots each stop."""
     seen = []
     for number, _ in enumerate(expected + [expected[0]]):
@@ -350,7 +346,7 @@ def run_checks(check, pid, out, opened_file):
     dump(main, os.path.join(out, "tree-main.txt"))
 
     # Every stop by Tab, with its name and role.
-    seen = walk_chain(check, app, MAIN_CHAIN, "main", out)
+    seen = walk_chain(app, MAIN_CHAIN, "main", out)
     check.result(seen == MAIN_CHAIN + [MAIN_CHAIN[0]], "Tab reaches every control of the main window by name and role",
                  f"seen {seen}")
 
@@ -396,7 +392,7 @@ def run_checks(check, pid, out, opened_file):
     check.result(sound is not None and checked(), "the music button is checked while the music plays")
 
     keys("Tab")
-    seen = walk_chain(check, app, ABOUT_CHAIN, "about", out)
+    seen = walk_chain(app, ABOUT_CHAIN, "about", out)
     check.result(seen == ABOUT_CHAIN + [ABOUT_CHAIN[0]],
                  "Tab reaches every control of the about window by name and role", f"seen {seen}")
 

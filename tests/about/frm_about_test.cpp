@@ -28,6 +28,7 @@
 #include "platform/system_about_box.h"
 #include "platform/twips.h"
 #include "platform/window_services.h"
+#include "support/accessible_controls.h"
 #include "support/announcement_recorder.h"
 #include "support/see_through_check.h"
 #include "support/shell_open_recorder.h"
@@ -531,13 +532,8 @@ TEST_F(AboutWindow, TabReachesEveryControlAndEnterOrSpaceOpensEachLink) {
 TEST_F(AboutWindow, EveryControlHasASpanishNameAndARole) {
     MusicRecorder music(1);
     frmAbout about(&owner);
-    struct Row {
-        const char* control;
-        const char* name;
-        QAccessible::Role role;
-    };
     // clang-format off
-    const Row rows[] = {
+    testing::expectAccessibleControls(about, {
         {"cmdSound", "Música", QAccessible::CheckBox},  // a checkable button: checked while the music plays
         {"imgCorreo", "Correo", QAccessible::Link},
         {"imgDonar", "Donar", QAccessible::Link},
@@ -548,15 +544,8 @@ TEST_F(AboutWindow, EveryControlHasASpanishNameAndARole) {
         {"cmdCopy", "Copiar", QAccessible::Button},
         {"txtDatos", "Informe del sistema", QAccessible::EditableText},
         {"cmdOK", "Aceptar", QAccessible::Button},
-    };
+    });
     // clang-format on
-    for (const Row& row : rows) {
-        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(child<QWidget>(about, row.control));
-        ASSERT_NE(accessible, nullptr) << row.control;
-        EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8(row.name)) << row.control;
-        EXPECT_EQ(accessible->role(), row.role) << row.control;
-        EXPECT_TRUE(accessible->state().focusable) << row.control;
-    }
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(child<QWidget>(about, "txtDatos"))->state().readOnly);
 }
 

@@ -23,6 +23,7 @@
 #include "platform/message_box.h"
 #include "platform/twips.h"
 #include "platform/window_services.h"
+#include "support/accessible_controls.h"
 #include "support/announcement_recorder.h"
 #include "support/message_box_recorder.h"
 #include "support/shell_open_recorder.h"
@@ -290,13 +291,8 @@ TEST_F(MainWindow, EnterOrSpaceOnAFocusedLinkOpensItAndCalculatesNothing) {
 
 TEST_F(MainWindow, EveryControlHasASpanishNameAndARole) {
     calculateAddress("192.168.1.1");
-    struct Row {
-        const char* control;
-        const char* name;
-        QAccessible::Role role;
-    };
     // clang-format off
-    const Row rows[] = {
+    testing::expectAccessibleControls(window, {
         {"txtIp", "IP", QAccessible::EditableText},
         {"cmdBuscar", "Buscar mi IP", QAccessible::Button},
         {"txtHostName", "HOST", QAccessible::EditableText},
@@ -305,15 +301,8 @@ TEST_F(MainWindow, EveryControlHasASpanishNameAndARole) {
         {"cmdCalcular", "Calcular Valores", QAccessible::Button},
         {"lblLink", "http://0xC0.0xA8.0x01.0x01", QAccessible::Link},
         {"lblAcerca", "Acerca", QAccessible::Link},
-    };
+    });
     // clang-format on
-    for (const Row& row : rows) {
-        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(find<QWidget>(row.control));
-        ASSERT_NE(accessible, nullptr) << row.control;
-        EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8(row.name)) << row.control;
-        EXPECT_EQ(accessible->role(), row.role) << row.control;
-        EXPECT_TRUE(accessible->state().focusable) << row.control;
-    }
     EXPECT_EQ(QAccessible::queryAccessibleInterface(find<QWidget>("txtDec"))->text(QAccessible::Description),
               "Valor Decimal");
 }
