@@ -1,6 +1,8 @@
 #include "music/render_path.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 
 namespace miravel::music {
 
@@ -15,8 +17,18 @@ bool detectAvx2() {
 #endif
 }
 
+// MIRAVEL_RENDER_PATH=portable or avx2 forces a path in every program, so the
+// portable code can be heard and measured on a processor with AVX2; avx2 is
+// still taken only where the processor has it.
+RenderPath initialPath() {
+    const char* forced = std::getenv("MIRAVEL_RENDER_PATH");
+    const bool avx2 = avx2Supported();
+    if (forced != nullptr && std::strcmp(forced, "portable") == 0) return RenderPath::portable;
+    return avx2 ? RenderPath::avx2 : RenderPath::portable;
+}
+
 std::atomic<RenderPath>& currentPath() {
-    static std::atomic<RenderPath> path{avx2Supported() ? RenderPath::avx2 : RenderPath::portable};
+    static std::atomic<RenderPath> path{initialPath()};
     return path;
 }
 
