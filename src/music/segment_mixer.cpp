@@ -41,6 +41,18 @@ template <Wrap wrap>
     return position;
 }
 
+// Frame k of a group at base + k × step, each wrapped on its own: exact where
+// a group's steps add up to less than the loop, so that it wraps at most once.
+template <Wrap wrap>
+[[gnu::always_inline]] inline std::uint64_t groupPosition(std::uint64_t base, std::uint64_t distance,
+                                                          const SegmentState& state) {
+    std::uint64_t position = base + distance;
+    if constexpr (wrap == Wrap::forwardLoop) {
+        if (position >= state.wrapEnd) position -= state.wrapLength;
+    }
+    return position;
+}
+
 template <Gains gains, Wrap wrap>
 [[gnu::always_inline]] inline void mixFrames(SegmentState& state, const std::int16_t* values, std::int32_t* out,
                                              std::uint32_t frames) {
@@ -86,7 +98,7 @@ using UnsignedLanes = std::uint32_t __attribute__((vector_size(16)));
 template <Gains gains, Wrap wrap>
 void mixFramesPortable(SegmentState& state, const std::int16_t* values, std::int32_t* out, std::uint32_t frames) {
     const std::uint32_t groups = frames / 4;
-    if (groups == 0) {
+    if (groups == 0 || (wrap == Wrap::forwardLoop && 4 * state.step >= state.wrapLength)) {
         mixFrames<gains, wrap>(state, values, out, frames);
         return;
     }
@@ -102,10 +114,10 @@ void mixFramesPortable(SegmentState& state, const std::int16_t* values, std::int
     const std::int32_t steadyRight = state.rightGain >> kGainFractionBits;
     for (std::uint32_t group = 0; group < groups; ++group) {
         const std::uint64_t p0 = position;
-        const std::uint64_t p1 = advanced<wrap>(p0, state);
-        const std::uint64_t p2 = advanced<wrap>(p1, state);
-        const std::uint64_t p3 = advanced<wrap>(p2, state);
-        position = advanced<wrap>(p3, state);
+        const std::uint64_t p1 = groupPosition<wrap>(p0, state.step, state);
+        const std::uint64_t p2 = groupPosition<wrap>(p0, 2 * state.step, state);
+        const std::uint64_t p3 = groupPosition<wrap>(p0, 3 * state.step, state);
+        position = groupPosition<wrap>(p0, 4 * state.step, state);
         const auto at = [values](std::uint64_t where, std::uint32_t next) {
             return static_cast<std::int32_t>(values[static_cast<std::uint32_t>(where >> 32) + next]);
         };
@@ -154,7 +166,7 @@ template <Gains gains, Wrap wrap>
 [[gnu::target("avx2")]] void mixFramesAvx2(SegmentState& state, const std::int16_t* values, std::int32_t* out,
                                            std::uint32_t frames) {
     const std::uint32_t groups = frames / 8;
-    if (groups == 0) {
+    if (groups == 0 || (wrap == Wrap::forwardLoop && 8 * state.step >= state.wrapLength)) {
         mixFrames<gains, wrap>(state, values, out, frames);
         return;
     }
@@ -182,14 +194,14 @@ template <Gains gains, Wrap wrap>
     __m256i secondWhole = firstWhole;
     for (std::uint32_t group = 0; group < groups; ++group) {
         const std::uint64_t p0 = position;
-        const std::uint64_t p1 = advanced<wrap>(p0, state);
-        const std::uint64_t p2 = advanced<wrap>(p1, state);
-        const std::uint64_t p3 = advanced<wrap>(p2, state);
-        const std::uint64_t p4 = advanced<wrap>(p3, state);
-        const std::uint64_t p5 = advanced<wrap>(p4, state);
-        const std::uint64_t p6 = advanced<wrap>(p5, state);
-        const std::uint64_t p7 = advanced<wrap>(p6, state);
-        position = advanced<wrap>(p7, state);
+        const std::uint64_t p1 = groupPosition<wrap>(p0, step, state);
+        const std::uint64_t p2 = groupPosition<wrap>(p0, 2 * step, state);
+        const std::uint64_t p3 = groupPosition<wrap>(p0, 3 * step, state);
+        const std::uint64_t p4 = groupPosition<wrap>(p0, 4 * step, state);
+        const std::uint64_t p5 = groupPosition<wrap>(p0, 5 * step, state);
+        const std::uint64_t p6 = groupPosition<wrap>(p0, 6 * step, state);
+        const std::uint64_t p7 = groupPosition<wrap>(p0, 7 * step, state);
+        position = groupPosition<wrap>(p0, 8 * step, state);
         const __m128i low =
             _mm_setr_epi32(valuePair(values, p0), valuePair(values, p1), valuePair(values, p4), valuePair(values, p5));
         const __m128i high =
