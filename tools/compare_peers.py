@@ -37,7 +37,8 @@ written.
 Worst windows: the windows where ours strays most while the trackers agree,
 ranked by (trackers' similarity to each other) - (mean of ours' similarity to
 each), with the order and row our render was at (from render --positions).
-With more than one module a table of the three figures follows. Exit status 1
+With more than one module a table of the three figures follows, with whether
+ours is closer to both trackers than they are to each other. Exit status 1
 when a module could not be rendered by one of the players.
 """
 
@@ -331,13 +332,19 @@ def main():
 
     if len(summary) > 1:
         width = max(len("module"), *(len(name) for name, _ in summary))
-        print(f"| {'module':<{width}} | ours~xmp | ours~openmpt | xmp~openmpt | ours below trackers |")
-        print(f"| {'-' * width} | -------- | ------------ | ----------- | ------------------- |")
+        print(f"| {'module':<{width}} | ours~xmp | ours~openmpt | xmp~openmpt | ours below trackers "
+              "| closer to both trackers than they are to each other |")
+        print(f"| {'-' * width} | -------- | ------------ | ----------- | ------------------- "
+              "| --------------------------------------------------- |")
+        closer_count = 0
         for name, means in summary:
             peers = means[("xmp", "openmpt")]
             below = [peer for peer in PEERS if means[("ours", peer)] < peers]
+            closer = all(means[("ours", peer)] > peers for peer in PEERS)
+            closer_count += closer
             print(f"| {name:<{width}} | {means[('ours', 'xmp')]:8.4f} | {means[('ours', 'openmpt')]:12.4f} |"
-                  f" {peers:11.4f} | {', '.join(below) or '-':<19} |")
+                  f" {peers:11.4f} | {', '.join(below) or '-':<19} | {'yes' if closer else 'no':<51} |")
+        print(f"\ncloser to both trackers than they are to each other: {closer_count}/{len(summary)}")
     return 1 if failures else 0
 
 

@@ -1,6 +1,8 @@
 #include "music/render_path.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 
 namespace miravel::music {
 
@@ -15,8 +17,12 @@ bool detectAvx2() {
 #endif
 }
 
+// MIRAVEL_RENDER_PATH=portable or avx2 forces a path in every program, so the
+// portable code can be heard and measured on a processor with AVX2.
+RenderPath initialPath() { return chooseRenderPath(std::getenv("MIRAVEL_RENDER_PATH"), avx2Supported()); }
+
 std::atomic<RenderPath>& currentPath() {
-    static std::atomic<RenderPath> path{avx2Supported() ? RenderPath::avx2 : RenderPath::portable};
+    static std::atomic<RenderPath> path{initialPath()};
     return path;
 }
 
@@ -25,6 +31,11 @@ std::atomic<RenderPath>& currentPath() {
 bool avx2Supported() {
     static const bool supported = detectAvx2();
     return supported;
+}
+
+RenderPath chooseRenderPath(const char* forced, bool avx2Available) {
+    if (forced != nullptr && std::strcmp(forced, "portable") == 0) return RenderPath::portable;
+    return avx2Available ? RenderPath::avx2 : RenderPath::portable;
 }
 
 RenderPath renderPath() { return currentPath().load(std::memory_order_relaxed); }

@@ -10,48 +10,143 @@ namespace miravel::music {
 
 namespace {
 
-std::int32_t wrapped(std::int32_t value, std::int64_t addend) {
+constexpr int kFractionShift = 18;  // keeps the top 14 bits of the 32-bit fraction
+constexpr std::int32_t kWholeWeight = 1 << (32 - kFractionShift);
+constexpr int kContributionShift = 3;
+
+std::int32_t wrapped(std::int32_t value, std::int32_t addend) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + static_cast<std::uint32_t>(addend));
 }
 
-// (p ÷ 32 rounded down, plus 1 when p is negative) ÷ 2 rounded down is
-// (p + 32 when p is negative) ÷ 64 rounded down.
-std::int64_t contribution(std::int64_t p) { return (p + ((p >> 63) & 32)) >> 6; }
+[[gnu::always_inline]] inline std::int32_t interpolatedAt(const std::int16_t* values, std::uint64_t position) {
+    const auto index = static_cast<std::uint32_t>(position >> 32);
+    const std::int32_t s0 = values[index];
+    const std::int32_t s1 = values[index + 1];
+    const auto weight = static_cast<std::int32_t>(static_cast<std::uint32_t>(position) >> kFractionShift);
+    return (s0 * kWholeWeight + (s1 - s0) * weight) >> (32 - kFractionShift);
+}
 
-// The loops come in two kinds: for any gains, and for gains that stay put and
-// are not negative, where each product p has the sign of S (or is 0), so one
-// rounding bias serves both sides and the gains need no update.
-enum class Gains { ramping, steadyNonNegative };
+// The loops come in kinds: for ramping gains or for gains that stay put (the
+// whole side gains taken once), and for runs that wrap round a forward loop or
+// never meet a boundary.
+enum class Gains { ramping, steady };
+enum class Wrap { none, forwardLoop };
 
-template <Gains gains>
+template <Wrap wrap>
+[[gnu::always_inline]] inline std::uint64_t advanced(std::uint64_t position, const SegmentState& state) {
+    position += state.step;
+    if constexpr (wrap == Wrap::forwardLoop) {
+        if (position >= state.wrapEnd) position -= state.wrapLength;
+    }
+    return position;
+}
+
+// Frame k of a group at base + k × step, each wrapped on its own: exact where
+// a group's steps add up to less than the loop, so that it wraps at most once.
+template <Wrap wrap>
+[[gnu::always_inline]] inline std::uint64_t groupPosition(std::uint64_t base, std::uint64_t distance,
+                                                          const SegmentState& state) {
+    std::uint64_t position = base + distance;
+    if constexpr (wrap == Wrap::forwardLoop) {
+        if (position >= state.wrapEnd) position -= state.wrapLength;
+    }
+    return position;
+}
+
+template <Gains gains, Wrap wrap>
 [[gnu::always_inline]] inline void mixFrames(SegmentState& state, const std::int16_t* values, std::int32_t* out,
                                              std::uint32_t frames) {
     std::uint64_t position = state.position;
     std::int32_t leftGain = state.leftGain;
     std::int32_t rightGain = state.rightGain;
+    const std::int32_t steadyLeft = leftGain >> kGainFractionBits;
+    const std::int32_t steadyRight = rightGain >> kGainFractionBits;
     for (std::uint32_t frame = 0; frame < frames; ++frame) {
-        const auto index = static_cast<std::uint32_t>(position >> 32);
-        const std::int64_t s0 = values[index];
-        const std::int64_t s1 = values[index + 1];
-        const std::int64_t halfFraction = static_cast<std::uint32_t>(position) >> 1;
-        const std::int64_t interpolated = 32 * s0 + (((s1 - s0) * halfFraction) >> 26);
-        if constexpr (gains == Gains::steadyNonNegative) {
-            // Adding the bias to a product of 0 changes nothing.
-            const std::int64_t bias = (interpolated >> 63) & 32;
-            out[0] = wrapped(out[0], (interpolated * leftGain + bias) >> 6);
-            out[1] = wrapped(out[1], (interpolated * rightGain + bias) >> 6);
+        const std::int32_t sample = interpolatedAt(values, position);
+        if constexpr (gains == Gains::steady) {
+            out[0] = wrapped(out[0], (sample * steadyLeft) >> kContributionShift);
+            out[1] = wrapped(out[1], (sample * steadyRight) >> kContributionShift);
         } else {
-            out[0] = wrapped(out[0], contribution(interpolated * leftGain));
-            out[1] = wrapped(out[1], contribution(interpolated * rightGain));
-            leftGain = wrapped(leftGain, state.leftRampStep);
-            rightGain = wrapped(rightGain, state.rightRampStep);
+            out[0] = wrapped(out[0], (sample * (leftGain >> kGainFractionBits)) >> kContributionShift);
+            out[1] = wrapped(out[1], (sample * (rightGain >> kGainFractionBits)) >> kContributionShift);
+            leftGain += state.leftRampStep;
+            rightGain += state.rightRampStep;
         }
         out += 2;
-        position += state.step;
+        position = advanced<wrap>(position, state);
     }
     state.position = position;
     state.leftGain = leftGain;
     state.rightGain = rightGain;
+}
+
+// Four frames at a time in the compiler's portable vectors (SSE2 on any
+// x86-64, NEON on ARM), lane for lane the arithmetic of mixFrames. The
+// fractions live in the lanes; wrapping takes whole loop lengths off a
+// position and leaves them as they are.
+using Lanes = std::int32_t __attribute__((vector_size(16)));
+using UnsignedLanes = std::uint32_t __attribute__((vector_size(16)));
+
+[[gnu::always_inline]] inline Lanes loadLanes(const std::int32_t* from) {
+    Lanes lanes;
+    std::memcpy(&lanes, from, sizeof lanes);
+    return lanes;
+}
+
+[[gnu::always_inline]] inline void storeLanes(std::int32_t* to, Lanes lanes) { std::memcpy(to, &lanes, sizeof lanes); }
+
+template <Gains gains, Wrap wrap>
+void mixFramesPortable(SegmentState& state, const std::int16_t* values, std::int32_t* out, std::uint32_t frames) {
+    const std::uint32_t groups = frames / 4;
+    if (groups == 0 || (wrap == Wrap::forwardLoop && 4 * state.step >= state.wrapLength)) {
+        mixFrames<gains, wrap>(state, values, out, frames);
+        return;
+    }
+    const auto step32 = static_cast<std::uint32_t>(state.step);
+    std::uint64_t position = state.position;
+    UnsignedLanes fraction = UnsignedLanes{0, 1, 2, 3} * step32 + static_cast<std::uint32_t>(position);
+    const std::uint32_t groupFraction = 4 * step32;
+    const std::int32_t leftRamp = state.leftRampStep;
+    const std::int32_t rightRamp = state.rightRampStep;
+    Lanes leftGains = Lanes{0, 1, 2, 3} * leftRamp + state.leftGain;
+    Lanes rightGains = Lanes{0, 1, 2, 3} * rightRamp + state.rightGain;
+    const std::int32_t steadyLeft = state.leftGain >> kGainFractionBits;
+    const std::int32_t steadyRight = state.rightGain >> kGainFractionBits;
+    for (std::uint32_t group = 0; group < groups; ++group) {
+        const std::uint64_t p0 = position;
+        const std::uint64_t p1 = groupPosition<wrap>(p0, state.step, state);
+        const std::uint64_t p2 = groupPosition<wrap>(p0, 2 * state.step, state);
+        const std::uint64_t p3 = groupPosition<wrap>(p0, 3 * state.step, state);
+        position = groupPosition<wrap>(p0, 4 * state.step, state);
+        const auto at = [values](std::uint64_t where, std::uint32_t next) {
+            return static_cast<std::int32_t>(values[static_cast<std::uint32_t>(where >> 32) + next]);
+        };
+        const Lanes s0{at(p0, 0), at(p1, 0), at(p2, 0), at(p3, 0)};
+        const Lanes s1{at(p0, 1), at(p1, 1), at(p2, 1), at(p3, 1)};
+        const Lanes weight = reinterpret_cast<Lanes>(fraction >> kFractionShift);
+        fraction += groupFraction;
+        const Lanes sample = (s0 * kWholeWeight + (s1 - s0) * weight) >> (32 - kFractionShift);
+        Lanes left;
+        Lanes right;
+        if constexpr (gains == Gains::steady) {
+            left = (sample * steadyLeft) >> kContributionShift;
+            right = (sample * steadyRight) >> kContributionShift;
+        } else {
+            left = (sample * (leftGains >> kGainFractionBits)) >> kContributionShift;
+            right = (sample * (rightGains >> kGainFractionBits)) >> kContributionShift;
+            leftGains += 4 * leftRamp;
+            rightGains += 4 * rightRamp;
+        }
+        const Lanes first = __builtin_shufflevector(left, right, 0, 4, 1, 5);
+        const Lanes second = __builtin_shufflevector(left, right, 2, 6, 3, 7);
+        storeLanes(out, loadLanes(out) + first);
+        storeLanes(out + 4, loadLanes(out + 4) + second);
+        out += 8;
+    }
+    state.position = position;
+    state.leftGain += static_cast<std::int32_t>(groups * 4) * leftRamp;
+    state.rightGain += static_cast<std::int32_t>(groups * 4) * rightRamp;
+    mixFrames<gains, wrap>(state, values, out, frames % 4);
 }
 
 #if defined(__x86_64__)
@@ -61,104 +156,113 @@ template <Gains gains>
     return pair;
 }
 
-// Four frames at a time, one frame in each 64-bit lane, with the portable
-// loop's products exact in 64 bits. The multiplications read only the low 32
-// bits of each lane, so values that fit in 32 bits live there and the high
-// halves are left as they fall; likewise only the low 32 bits of each
-// contribution are needed, so logical shifts stand in for arithmetic ones.
-// Each frame's s0 and s1 come in one 32-bit load (s0 low, s1 high), which is
-// faster than a gather.
-template <Gains gains>
+// Eight frames at a time in 32-bit lanes. Each frame's s0 and s1 come in one
+// 32-bit load (s0 low, s1 high) and meet their weights (16,384 − f, f) in one
+// multiply-add; each side's product is one more multiply-add of S (low half)
+// and the gain (low half, high half 0). The frames sit in the lanes in the
+// order 0 1 4 5 | 2 3 6 7, so that duplicating each S into a left and a right
+// lane gives frames 0..3 and 4..7 in output order without crossing lanes.
+template <Gains gains, Wrap wrap>
 [[gnu::target("avx2")]] void mixFramesAvx2(SegmentState& state, const std::int16_t* values, std::int32_t* out,
                                            std::uint32_t frames) {
-    const std::uint32_t groups = frames / 4;
-    if (groups == 0) {
-        mixFrames<gains>(state, values, out, frames);
+    const std::uint32_t groups = frames / 8;
+    if (groups == 0 || (wrap == Wrap::forwardLoop && 8 * state.step >= state.wrapLength)) {
+        mixFrames<gains, wrap>(state, values, out, frames);
         return;
     }
     const std::uint64_t step = state.step;
     std::uint64_t position = state.position;
-    __m256i lanePosition =
-        _mm256_add_epi64(_mm256_set1_epi64x(static_cast<long long>(position)),
-                         _mm256_setr_epi64x(0, static_cast<long long>(step), static_cast<long long>(2 * step),
-                                            static_cast<long long>(3 * step)));
-    const __m256i groupStep = _mm256_set1_epi64x(static_cast<long long>(4 * step));
-    // Frame k of a group at gain + k × ramp step.
-    const __m256i laneIndex = _mm256_setr_epi64x(0, 1, 2, 3);
-    const auto leftRamp = static_cast<std::uint32_t>(state.leftRampStep);
-    const auto rightRamp = static_cast<std::uint32_t>(state.rightRampStep);
-    __m256i leftGain =
-        _mm256_add_epi32(_mm256_set1_epi64x(state.leftGain), _mm256_mul_epu32(laneIndex, _mm256_set1_epi64x(leftRamp)));
-    __m256i rightGain = _mm256_add_epi32(_mm256_set1_epi64x(state.rightGain),
-                                         _mm256_mul_epu32(laneIndex, _mm256_set1_epi64x(rightRamp)));
-    const __m256i leftGroupRamp = _mm256_set1_epi64x(4 * leftRamp);
-    const __m256i rightGroupRamp = _mm256_set1_epi64x(4 * rightRamp);
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i negativeBias = _mm256_set1_epi64x(32);
+    const auto fractionAt = [&](std::uint64_t frame) {
+        return static_cast<int>(static_cast<std::uint32_t>(position + frame * step));
+    };
+    __m256i fraction = _mm256_setr_epi32(fractionAt(0), fractionAt(1), fractionAt(4), fractionAt(5), fractionAt(2),
+                                         fractionAt(3), fractionAt(6), fractionAt(7));
+    const __m256i groupFraction = _mm256_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(8 * step)));
+    const __m256i wholeWeight = _mm256_set1_epi32(kWholeWeight);
+    // Left gain in the even lanes, right in the odd; frames 0..3 and 4..7.
+    const std::int32_t left = state.leftGain;
+    const std::int32_t right = state.rightGain;
+    const std::int32_t leftRamp = state.leftRampStep;
+    const std::int32_t rightRamp = state.rightRampStep;
+    __m256i firstGains = _mm256_setr_epi32(left, right, left + leftRamp, right + rightRamp, left + 2 * leftRamp,
+                                           right + 2 * rightRamp, left + 3 * leftRamp, right + 3 * rightRamp);
+    const __m256i halfGroupRamp = _mm256_setr_epi32(4 * leftRamp, 4 * rightRamp, 4 * leftRamp, 4 * rightRamp,
+                                                    4 * leftRamp, 4 * rightRamp, 4 * leftRamp, 4 * rightRamp);
+    __m256i secondGains = _mm256_add_epi32(firstGains, halfGroupRamp);
+    const __m256i groupRamp = _mm256_add_epi32(halfGroupRamp, halfGroupRamp);
+    __m256i firstWhole = _mm256_srli_epi32(firstGains, kGainFractionBits);
+    __m256i secondWhole = firstWhole;
     for (std::uint32_t group = 0; group < groups; ++group) {
-        const __m256i pair = _mm256_cvtepi32_epi64(
-            _mm_setr_epi32(valuePair(values, position), valuePair(values, position + step),
-                           valuePair(values, position + 2 * step), valuePair(values, position + 3 * step)));
-        position += 4 * step;
-        const __m256i s0High = _mm256_slli_epi32(pair, 16);
-        const __m256i s0 = _mm256_srai_epi32(s0High, 16);
-        const __m256i s0Times32 = _mm256_srai_epi32(s0High, 11);
-        const __m256i difference = _mm256_sub_epi32(_mm256_srai_epi32(pair, 16), s0);
-        const __m256i halfFraction = _mm256_srli_epi32(lanePosition, 1);
-        const __m256i slope = _mm256_srli_epi64(_mm256_mul_epi32(difference, halfFraction), 26);
-        const __m256i interpolated = _mm256_add_epi32(s0Times32, slope);
-        const __m256i left = _mm256_mul_epi32(interpolated, leftGain);
-        const __m256i right = _mm256_mul_epi32(interpolated, rightGain);
-        __m256i leftBias;
-        __m256i rightBias;
-        if constexpr (gains == Gains::steadyNonNegative) {
-            // Adding the bias to a product of 0 changes nothing.
-            leftBias = _mm256_and_si256(_mm256_cmpgt_epi32(zero, interpolated), negativeBias);
-            rightBias = leftBias;
-        } else {
-            leftBias = _mm256_and_si256(_mm256_cmpgt_epi64(zero, left), negativeBias);
-            rightBias = _mm256_and_si256(_mm256_cmpgt_epi64(zero, right), negativeBias);
-        }
-        // Left contributions in the low halves of the lanes, right in the high halves.
-        const __m256i parts = _mm256_blend_epi32(_mm256_srli_epi64(_mm256_add_epi64(left, leftBias), 6),
-                                                 _mm256_slli_epi64(_mm256_add_epi64(right, rightBias), 26), 0xAA);
-        auto* destination = reinterpret_cast<__m256i*>(out);
-        _mm256_storeu_si256(destination, _mm256_add_epi32(_mm256_loadu_si256(destination), parts));
-        out += 8;
-        lanePosition = _mm256_add_epi64(lanePosition, groupStep);
+        const std::uint64_t p0 = position;
+        const std::uint64_t p1 = groupPosition<wrap>(p0, step, state);
+        const std::uint64_t p2 = groupPosition<wrap>(p0, 2 * step, state);
+        const std::uint64_t p3 = groupPosition<wrap>(p0, 3 * step, state);
+        const std::uint64_t p4 = groupPosition<wrap>(p0, 4 * step, state);
+        const std::uint64_t p5 = groupPosition<wrap>(p0, 5 * step, state);
+        const std::uint64_t p6 = groupPosition<wrap>(p0, 6 * step, state);
+        const std::uint64_t p7 = groupPosition<wrap>(p0, 7 * step, state);
+        position = groupPosition<wrap>(p0, 8 * step, state);
+        const __m128i low =
+            _mm_setr_epi32(valuePair(values, p0), valuePair(values, p1), valuePair(values, p4), valuePair(values, p5));
+        const __m128i high =
+            _mm_setr_epi32(valuePair(values, p2), valuePair(values, p3), valuePair(values, p6), valuePair(values, p7));
+        const __m256i pairs = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+        const __m256i weight = _mm256_srli_epi32(fraction, kFractionShift);
+        const __m256i weights = _mm256_or_si256(_mm256_sub_epi32(wholeWeight, weight), _mm256_slli_epi32(weight, 16));
+        const __m256i sample = _mm256_srai_epi32(_mm256_madd_epi16(pairs, weights), 32 - kFractionShift);
+        fraction = _mm256_add_epi32(fraction, groupFraction);
         if constexpr (gains == Gains::ramping) {
-            leftGain = _mm256_add_epi32(leftGain, leftGroupRamp);
-            rightGain = _mm256_add_epi32(rightGain, rightGroupRamp);
+            firstWhole = _mm256_srli_epi32(firstGains, kGainFractionBits);
+            secondWhole = _mm256_srli_epi32(secondGains, kGainFractionBits);
+            firstGains = _mm256_add_epi32(firstGains, groupRamp);
+            secondGains = _mm256_add_epi32(secondGains, groupRamp);
         }
+        const __m256i firstFrames = _mm256_unpacklo_epi32(sample, sample);
+        const __m256i secondFrames = _mm256_unpackhi_epi32(sample, sample);
+        auto* destination = reinterpret_cast<__m256i*>(out);
+        const __m256i first = _mm256_srai_epi32(_mm256_madd_epi16(firstFrames, firstWhole), kContributionShift);
+        const __m256i second = _mm256_srai_epi32(_mm256_madd_epi16(secondFrames, secondWhole), kContributionShift);
+        _mm256_storeu_si256(destination, _mm256_add_epi32(_mm256_loadu_si256(destination), first));
+        _mm256_storeu_si256(destination + 1, _mm256_add_epi32(_mm256_loadu_si256(destination + 1), second));
+        out += 16;
     }
     state.position = position;
-    state.leftGain = wrapped(state.leftGain, std::int64_t{groups} * 4 * leftRamp);
-    state.rightGain = wrapped(state.rightGain, std::int64_t{groups} * 4 * rightRamp);
-    mixFrames<gains>(state, values, out, frames % 4);
+    state.leftGain += static_cast<std::int32_t>(groups * 8) * leftRamp;
+    state.rightGain += static_cast<std::int32_t>(groups * 8) * rightRamp;
+    mixFrames<gains, wrap>(state, values, out, frames % 8);
 }
 #endif
 
-}  // namespace
-
-void mixSegment(SegmentState& state, const std::int16_t* values, std::int32_t* out, std::uint32_t frames,
-                RenderPath path) {
-    const bool steady =
-        state.leftRampStep == 0 && state.rightRampStep == 0 && state.leftGain >= 0 && state.rightGain >= 0;
+template <Wrap wrap>
+void mixSegmentOf(SegmentState& state, const std::int16_t* values, std::int32_t* out, std::uint32_t frames,
+                  RenderPath path) {
+    const bool steady = state.leftRampStep == 0 && state.rightRampStep == 0;
 #if defined(__x86_64__)
     if (path == RenderPath::avx2) {
         if (steady) {
-            mixFramesAvx2<Gains::steadyNonNegative>(state, values, out, frames);
+            mixFramesAvx2<Gains::steady, wrap>(state, values, out, frames);
         } else {
-            mixFramesAvx2<Gains::ramping>(state, values, out, frames);
+            mixFramesAvx2<Gains::ramping, wrap>(state, values, out, frames);
         }
         return;
     }
 #endif
     (void)path;
     if (steady) {
-        mixFrames<Gains::steadyNonNegative>(state, values, out, frames);
+        mixFramesPortable<Gains::steady, wrap>(state, values, out, frames);
     } else {
-        mixFrames<Gains::ramping>(state, values, out, frames);
+        mixFramesPortable<Gains::ramping, wrap>(state, values, out, frames);
+    }
+}
+
+}  // namespace
+
+void mixSegment(SegmentState& state, const std::int16_t* values, std::int32_t* out, std::uint32_t frames,
+                RenderPath path) {
+    if (state.wrapLength != 0) {
+        mixSegmentOf<Wrap::forwardLoop>(state, values, out, frames, path);
+    } else {
+        mixSegmentOf<Wrap::none>(state, values, out, frames, path);
     }
 }
 

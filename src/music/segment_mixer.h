@@ -5,13 +5,18 @@
 #include "music/render_path.h"
 
 // The voice mixer's inner loop: one voice over a run of frames that reaches no
-// loop boundary, no ramp end and no end of the mix buffer, so the loop tests
-// nothing. Each frame: s0 and s1 at the position, S := 32 × s0 +
-// ((s1 − s0) × (fraction ÷ 2)) ÷ 2^26 rounded down, and for each side
-// p := S × gain, accumulator += (p ÷ 32 rounded down, plus 1 when p is
-// negative) ÷ 2 rounded down, wrapping around in 32 bits; then each gain moves
-// by its ramp step and the position by the step.
+// ramp end and no end of the mix buffer, and no loop boundary but the end of
+// a forward loop that it wraps itself (a step shorter than the loop takes
+// whole loop lengths off the position, its fraction unchanged). Each frame,
+// with f the top 14 bits of the position's fraction:
+// S := (s0 × (16,384 − f) + s1 × f) ÷ 2^14 rounded down, a value within the
+// sample's range; for each side, accumulator += S × (gain ÷ 2^16 rounded down)
+// ÷ 8 rounded down, wrapping around in 32 bits; then each gain moves by its
+// ramp step and the position by the step. Gains are side gains (0..32,767) in
+// 16.16 fixed point and never negative.
 namespace miravel::music {
+
+inline constexpr int kGainFractionBits = 16;
 
 struct SegmentState {
     std::uint64_t position;  // 32.32
@@ -20,6 +25,10 @@ struct SegmentState {
     std::int32_t rightGain;
     std::int32_t leftRampStep;
     std::int32_t rightRampStep;
+    // 32.32; a position that reaches wrapEnd moves back by wrapLength. No
+    // wrapping when wrapLength is 0.
+    std::uint64_t wrapEnd = 0;
+    std::uint64_t wrapLength = 0;
 };
 
 // Reads values up to one past the last frame's position, adds 2 × frames

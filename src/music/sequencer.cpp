@@ -246,18 +246,23 @@ std::int64_t loudness(const Song& song, const ChannelState& channel) {
 
 constexpr int kLoudnessShift = 35;
 
-// Each side's gain (0..127) from the whole loudness, rounded: a quiet note
-// keeps its level, as trackers play it (volume 1 sounds at -36 dB, not
-// silent as a gain from the already shortened final volume would).
-std::int32_t sideGain(std::int64_t loudness, std::int32_t panning, std::int32_t finalVolume) {
-    constexpr std::int64_t kFullSide = std::int64_t{kMaxPanning} << kLoudnessShift;
+// Each side's gain (0..kFullSideGain, 256 steps to a whole unit of the final
+// volume) from the whole loudness, rounded: a quiet note keeps its level, as
+// trackers play it (volume 1 sounds at -36 dB, not silent as a gain from the
+// already shortened final volume would), and a fade falls in steps far finer
+// than a whole unit of volume.
+std::int32_t sideGain(std::int64_t loudness, std::int32_t panning) {
+    constexpr std::int64_t kFullSide = std::int64_t{kMaxPanning} << (kLoudnessShift - 8);
     const auto gain = static_cast<std::int32_t>((loudness * panning + kFullSide / 2) / kFullSide);
-    return std::min(gain, finalVolume);
+    return std::min(gain, kFullSideGain);
 }
 
 void setGains(Voice& voice, std::int64_t loudness) {
-    voice.rightTarget = sideGain(loudness, voice.finalPanning, voice.finalVolume);
-    voice.leftTarget = sideGain(loudness, kMaxPanning - voice.finalPanning, voice.finalVolume);
+    // Shares of 256: the centre, 128, gives both sides the same gain, and 255,
+    // the hardest right, is all right as 0 is all left.
+    const std::int32_t rightShare = voice.finalPanning == kMaxPanning ? kMaxPanning + 1 : voice.finalPanning;
+    voice.rightTarget = sideGain(loudness, rightShare);
+    voice.leftTarget = sideGain(loudness, kMaxPanning + 1 - rightShare);
 }
 
 }  // namespace

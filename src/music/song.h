@@ -101,7 +101,9 @@ struct VoiceCarriedState {
 struct Voice : VoiceCarriedState {
     const SampleRecord* sample;  // none: silent and not mixed
     std::uint32_t positionFraction;
-    std::int32_t rightGain;  // in 1/64 volume units
+    // Side gains in 16.16 fixed point: the targets (0..kMaxSideGain, see
+    // voice_mixer.h) shifted left by 16, moving towards them during a ramp.
+    std::int32_t rightGain;
     std::int32_t leftGain;
     std::uint16_t rampFrames;
     std::uint8_t direction;  // 0 forward, 1 backward

@@ -73,16 +73,38 @@ bool applyLoop(Voice& voice, const SampleRecord& sample) {
     }
 }
 
+// A ramp runs from the gains where they stand to the targets, in equal steps
+// of 1/65,536 gain; it lasts kRampUpFrames when either side gets louder and
+// kRampDownFrames when both sides fall (a cut, a release, a fade, the old
+// voice of a pair), and ends exactly on the targets.
 void startRampIfTargetsChanged(Voice& voice) {
+    voice.rightTarget = std::clamp(voice.rightTarget, 0, kMaxSideGain);
+    voice.leftTarget = std::clamp(voice.leftTarget, 0, kMaxSideGain);
     const auto right = static_cast<std::uint16_t>(voice.rightTarget);
     const auto left = static_cast<std::uint16_t>(voice.leftTarget);
     if (voice.rampFrames != 0 && right == voice.lastRightTarget && left == voice.lastLeftTarget) return;
     voice.lastRightTarget = right;
     voice.lastLeftTarget = left;
-    // >> on a signed value rounds towards minus infinity.
-    voice.rightRampStep = (voice.rightTarget * 64 - voice.rightGain) >> 6;
-    voice.leftRampStep = (voice.leftTarget * 64 - voice.leftGain) >> 6;
-    voice.rampFrames = (voice.rightRampStep != 0 || voice.leftRampStep != 0) ? kRampFrames : 0;
+    const std::int32_t rightEnd = voice.rightTarget << kGainFractionBits;
+    const std::int32_t leftEnd = voice.leftTarget << kGainFractionBits;
+    if (rightEnd == voice.rightGain && leftEnd == voice.leftGain) {
+        voice.rampFrames = 0;
+        voice.rightRampStep = 0;
+        voice.leftRampStep = 0;
+        return;
+    }
+    const bool louder = rightEnd > voice.rightGain || leftEnd > voice.leftGain;
+    const std::int32_t frames = louder ? kRampUpFrames : kRampDownFrames;
+    voice.rampFrames = static_cast<std::uint16_t>(frames);
+    voice.rightRampStep = (rightEnd - voice.rightGain) / frames;
+    voice.leftRampStep = (leftEnd - voice.leftGain) / frames;
+}
+
+void endRamp(Voice& voice) {
+    voice.rightGain = voice.rightTarget << kGainFractionBits;
+    voice.leftGain = voice.leftTarget << kGainFractionBits;
+    voice.rightRampStep = 0;
+    voice.leftRampStep = 0;
 }
 
 // A voice that has faded out adds exactly 0 per frame; only its position moves.
@@ -115,8 +137,8 @@ bool skipSilentLoop(Voice& voice, const SampleRecord& sample, std::uint64_t step
     return true;
 }
 
-void mixVoiceSegment(Voice& voice, const std::int16_t* values, std::int32_t* out, std::uint32_t frames,
-                     RenderPath path) {
+void mixVoiceSegment(Voice& voice, const SampleRecord& sample, std::int32_t* out, std::uint32_t frames, RenderPath path,
+                     bool wrapsInLoop) {
     const std::uint64_t step = (std::uint64_t{voice.stepInteger} << 32) | voice.stepFraction;
     SegmentState state{(std::uint64_t{voice.position} << 32) | voice.positionFraction,
                        voice.direction != 0 ? ~step + 1 : step,
@@ -124,11 +146,29 @@ void mixVoiceSegment(Voice& voice, const std::int16_t* values, std::int32_t* out
                        voice.rightGain,
                        voice.leftRampStep,
                        voice.rightRampStep};
-    mixSegment(state, values, out, frames, path);
+    if (wrapsInLoop) {
+        state.wrapEnd = std::uint64_t{sample.loopEnd()} << 32;
+        state.wrapLength = std::uint64_t{sample.loopLength} << 32;
+    }
+    mixSegment(state, sample.values, out, frames, path);
     voice.position = static_cast<std::uint32_t>(state.position >> 32);
     voice.positionFraction = static_cast<std::uint32_t>(state.position);
     voice.rightGain = state.rightGain;
     voice.leftGain = state.leftGain;
+}
+
+// A voice moving forward inside a forward loop, with a step shorter than the
+// loop, meets no boundary the segment mixer cannot wrap itself: its run goes
+// on to the ramp's end or the run's end, however short the loop.
+bool wrapsInLoop(const Voice& voice, const SampleRecord& sample, Fixed step) {
+    return sample.loopType == kForwardLoop && voice.direction == 0 && voice.position >= sample.loopStart &&
+           voice.position < sample.loopEnd() && step < fixed(sample.loopLength);
+}
+
+void countRampFrames(Voice& voice, std::uint32_t frames) {
+    if (voice.rampFrames == 0) return;
+    voice.rampFrames = static_cast<std::uint16_t>(voice.rampFrames - frames);
+    if (voice.rampFrames == 0) endRamp(voice);
 }
 
 }  // namespace
@@ -168,6 +208,20 @@ void mixVoice(Voice& voice, std::int32_t* mixBuffer, std::uint32_t frameCount) {
             voice.stepFraction = kSlowestStepFraction;
             step = kSlowestStepFraction;
         }
+        if (wrapsInLoop(voice, sample, step)) {
+            startRampIfTargetsChanged(voice);
+            if (voice.rampFrames == 0 && voice.leftGain == 0 && voice.rightGain == 0 &&
+                skipSilentLoop(voice, sample, static_cast<std::uint64_t>(step), remaining)) {
+                return;
+            }
+            std::uint32_t segment = remaining;
+            if (voice.rampFrames != 0 && voice.rampFrames < segment) segment = voice.rampFrames;
+            mixVoiceSegment(voice, sample, out, segment, path, true);
+            out += 2 * segment;
+            remaining -= segment;
+            countRampFrames(voice, segment);
+            continue;
+        }
         // Rounded up, so the run reaches the boundary, and exact, so that its
         // last frame still lies before it.
         const Fixed framesToBoundary = (distance + step - 1) / step;
@@ -186,17 +240,11 @@ void mixVoice(Voice& voice, std::int32_t* mixBuffer, std::uint32_t frameCount) {
             if (voice.rampFrames == 0 && voice.leftGain == 0 && voice.rightGain == 0) {
                 skipSilentSegment(voice, segment);
             } else {
-                mixVoiceSegment(voice, sample.values, out, segment, path);
+                mixVoiceSegment(voice, sample, out, segment, path, false);
             }
             out += 2 * segment;
             remaining -= segment;
-            if (voice.rampFrames != 0) {
-                voice.rampFrames = static_cast<std::uint16_t>(voice.rampFrames - segment);
-                if (voice.rampFrames == 0) {
-                    voice.rightRampStep = 0;
-                    voice.leftRampStep = 0;
-                }
-            }
+            countRampFrames(voice, segment);
             if (cutByRamp) continue;
         }
         if (!boundaryReached) return;

@@ -108,8 +108,9 @@ struct VoiceCase {
     std::uint32_t stepFraction;
     std::uint8_t direction;
     std::uint32_t position;
-    // Gain targets, multiplied into the target pattern: beyond the normal 0..127 to
-    // show that no product is cut short.
+    // Gain targets, multiplied into the target pattern (whole units of the final
+    // volume, 256 side-gain steps each): beyond the mixer's range on both sides,
+    // where the targets are held within it.
     std::int32_t targetScale;
 };
 
@@ -125,6 +126,7 @@ constexpr VoiceCase kVoiceCases[] = {
     {"unlooped end", kNoLoop, 0, 0, 1, 0x80000000, 0, 0, 1},
     {"played to the loop end", kPlayToLoopEnd, 100, 700, 3, 0x12345678, 0, 0, 1},
     {"large and negative targets", kForwardLoop, 0, 2000, 1, 0x11111111, 0, 0, -37},
+    {"targets beyond full scale", kForwardLoop, 0, 2000, 1, 0x11111111, 0, 0, 3},
 };
 
 // Full-scale values with every kind of neighbour: steps from one extreme to
@@ -163,8 +165,8 @@ void addVoicePins(Pins& pins) {
         for (std::size_t run = 0; run < 3 * std::size(kRuns); ++run) {
             if (run % 2 == 0) {
                 const auto& [left, right] = kTargets[run / 2 % std::size(kTargets)];
-                voice.leftTarget = left * voiceCase.targetScale;
-                voice.rightTarget = right * voiceCase.targetScale;
+                voice.leftTarget = left * 256 * voiceCase.targetScale;
+                voice.rightTarget = right * 256 * voiceCase.targetScale;
             }
             const std::uint32_t frames = kRuns[run % std::size(kRuns)];
             mix.fill(static_cast<std::int32_t>(run * 0x01010101u));

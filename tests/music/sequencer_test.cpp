@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "music/envelope.h"
 #include "music/periods.h"
 #include "music/player.h"
+#include "music/voice_mixer.h"
 #include "music_test_support.h"
 
 namespace miravel::music {
@@ -348,14 +351,130 @@ TEST(Sequencer, ANewNoteCrossfadesFromTheVoiceStillPlaying) {
     EXPECT_NE(pair[0].sample, nullptr);
     EXPECT_EQ(pair[0].leftTarget, 0);
     EXPECT_GT(pair[1].leftTarget, 0);
-    renderFrames(song, 64);
+    renderFrames(song, kRampDownFrames);
     EXPECT_EQ(pair[0].leftGain, 0);
-    EXPECT_EQ(pair[1].leftGain, pair[1].leftTarget * 64);
+    EXPECT_EQ(pair[1].leftGain, pair[1].leftTarget << 16);
+}
+
+// Every change of level ramps instead of stepping within one frame: rising
+// over kRampUpFrames, falling over kRampDownFrames, from the first frame of
+// the tick that makes it. A DC sample shows the gains themselves.
+TEST(Sequencer, LevelChangesRampFromTheirFirstFrame) {
+    struct Ramp {
+        double from, to;  // in full volume at the centre
+        std::uint32_t frames;
+    };
+    const double hardSide = static_cast<double>(kFullSideGain) / kCentreGain;
+    const struct {
+        const char* name;
+        std::vector<XmCell> rows;  // the event is on the last row
+        std::vector<Ramp> left, right;
+    } cases[] = {
+        {"note start", {{49, 1, 0, 0, 0}}, {{0, 1, kRampUpFrames}}, {{0, 1, kRampUpFrames}}},
+        {"offset start", {{49, 1, 0, 9, 2}}, {{0, 1, kRampUpFrames}}, {{0, 1, kRampUpFrames}}},
+        {"note cut", {{49, 1, 0, 0, 0}, {0, 0, 0, 0xE, 0xC0}}, {{1, 0, kRampDownFrames}}, {{1, 0, kRampDownFrames}}},
+        {"key-off to silence",
+         {{49, 1, 0, 0, 0}, {97, 0, 0, 0, 0}},
+         {{1, 0, kRampDownFrames}},
+         {{1, 0, kRampDownFrames}}},
+        {"volume falls",
+         {{49, 1, 0, 0, 0}, {0, 0, 0, 0xC, 32}},
+         {{1, 0.5, kRampDownFrames}},
+         {{1, 0.5, kRampDownFrames}}},
+        {"volume rises",
+         {{49, 1, 0x20, 0, 0}, {0, 0, 0, 0xC, 64}},
+         {{0.25, 1, kRampUpFrames}},
+         {{0.25, 1, kRampUpFrames}}},
+        {"panning jumps hard left",
+         {{49, 1, 0, 0, 0}, {0, 0, 0, 8, 0}},
+         {{1, hardSide, kRampUpFrames}},
+         {{1, 0, kRampUpFrames}}},
+        {"a note replaces a sounding one",
+         {{49, 1, 0, 0, 0}, {49, 2, 0, 0, 0}},
+         {{1, 0, kRampDownFrames}, {0, -1, kRampUpFrames}},
+         {{1, 0, kRampDownFrames}, {0, -1, kRampUpFrames}}},
+    };
+    testing::XmInstrument positive = loopedInstrument();
+    testing::XmInstrument negative =
+        testing::singleSampleInstrument(testing::sample8(std::vector<int>(1000, -64), 1, 0, 1000));
+    constexpr double kFullCentre = (16384.0 * kCentreGain) / 8;  // a DC of 64 in 8 bits
+    for (const auto& event : cases) {
+        SCOPED_TRACE(event.name);
+        XmModule module = oneChannelSong(event.rows, positive);
+        module.instruments.push_back(negative);
+        auto loaded = test::loadModule(module);
+        Song& song = loaded.song();
+        renderFrames(song, static_cast<std::uint32_t>(5760 * (event.rows.size() - 1)));
+        constexpr std::uint32_t kFrames = 2 * kRampDownFrames;
+        std::vector<std::int32_t> mix(2 * kFrames, 0);
+        render(song, mix.data(), kFrames);
+        const auto expected = [](const std::vector<Ramp>& ramps, std::uint32_t frame) {
+            double level = 0;
+            for (const Ramp& ramp : ramps) {
+                level += ramp.from + (ramp.to - ramp.from) * std::min(1.0, static_cast<double>(frame) / ramp.frames);
+            }
+            return level;
+        };
+        for (std::uint32_t frame = 0; frame < kFrames; ++frame) {
+            EXPECT_NEAR(mix[2 * frame] / kFullCentre, expected(event.left, frame), 0.002) << "frame " << frame;
+            EXPECT_NEAR(mix[2 * frame + 1] / kFullCentre, expected(event.right, frame), 0.002) << "frame " << frame;
+        }
+    }
+}
+
+// A slow fade (the instrument's fadeout after a release) falls in steps that
+// no ear hears: under 0.2 dB from tick to tick wherever the fade itself moves
+// by less than 0.1 dB a tick, on either side and at any panning.
+TEST(Sequencer, FadesFallInStepsUnderAFifthOfADecibel) {
+    const struct {
+        std::uint16_t fadeout;
+        std::uint8_t panning;
+    } cases[] = {{16, 128}, {16, 0}, {16, 40}, {8, 200}, {24, 255}};
+    for (const auto& fade : cases) {
+        SCOPED_TRACE(::testing::Message() << "fadeout " << fade.fadeout << ", panning " << int{fade.panning});
+        testing::XmInstrument instrument = loopedInstrument();
+        instrument.samples[0].panning = fade.panning;
+        instrument.volumeEnvelope.points = {{0, 64}, {10, 64}};
+        instrument.volumeEnvelope.type = 1;
+        instrument.fadeout = fade.fadeout;
+        std::vector<XmCell> rows(256);
+        rows[0] = {49, 1, 0, 0, 0};
+        rows[1] = {97, 0, 0, 0, 0};
+        XmModule module = oneChannelSong(rows, instrument);
+        module.speed = 31;
+        auto loaded = test::loadModule(module);
+        Song& song = loaded.song();
+        renderFrames(song, 31 * song.framesPerTick);
+        // One level a tick, read after each tick's ramp has ended.
+        const std::uint32_t fadeTicks = 65536 / (2 * fade.fadeout);
+        std::vector<std::int32_t> tick(2 * song.framesPerTick);
+        std::vector<std::pair<double, double>> levels;
+        for (std::uint32_t index = 0; index < fadeTicks; ++index) {
+            std::fill(tick.begin(), tick.end(), 0);
+            render(song, tick.data(), song.framesPerTick);
+            levels.emplace_back(tick[tick.size() - 2], tick[tick.size() - 1]);
+        }
+        double quietest = 1;
+        for (std::uint32_t index = 1; index < levels.size(); ++index) {
+            const double remaining = 1.0 - (index + 1.0) / fadeTicks;  // after this tick's fadeout
+            const double idealStep = 20 * std::log10(remaining / (remaining - 1.0 / fadeTicks));
+            if (idealStep >= 0.1) break;
+            for (const auto& [before, after] : {std::pair{levels[index - 1].first, levels[index].first},
+                                                std::pair{levels[index - 1].second, levels[index].second}}) {
+                if (before == 0) continue;
+                EXPECT_LE(after, before) << "tick " << index;
+                EXPECT_LT(20 * std::log10(before / after), 0.2) << "tick " << index;
+                quietest = std::min(quietest, after / std::max(levels[0].first, levels[0].second));
+            }
+        }
+        EXPECT_LT(quietest, 0.1);  // the fade was followed below -20 dB
+    }
 }
 
 // The final volume is the product's top bits; each side's gain is rounded
-// from the whole product, so quiet volumes keep their level as trackers play
-// them: volume 1 (or global volume 1) at -36 dB, volume 2 at -30 dB.
+// from the whole product in 256 steps to a unit of final volume, so quiet
+// volumes keep their level as trackers play them: volume 1 (or global volume
+// 1) at -36 dB, volume 2 at -30 dB; full volume at the centre is 16,384.
 TEST(Sequencer, FinalVolumeAndGainsFollowTheProduct) {
     const struct {
         const char* name;
@@ -364,15 +483,15 @@ TEST(Sequencer, FinalVolumeAndGainsFollowTheProduct) {
         std::uint8_t globalVolume;
         std::int32_t finalVolume, left, right;
     } cases[] = {
-        {"full volume, centre", 64, 128, 64, 127, 64, 64},
-        {"volume 48, panning 200", 48, 200, 64, 95, 21, 75},
-        {"hard right", 64, 255, 64, 127, 0, 127},
-        {"hard left", 64, 0, 64, 127, 127, 0},
-        {"volume 1 sounds", 1, 128, 64, 1, 1, 1},
-        {"volume 2 is twice volume 1", 2, 128, 64, 3, 2, 2},
-        {"volume 3", 3, 128, 64, 5, 3, 3},
-        {"global volume 1 sounds", 64, 128, 1, 1, 1, 1},
-        {"volume 1 at global volume 1 is silent", 1, 128, 1, 0, 0, 0},
+        {"full volume, centre", 64, 128, 64, 127, 16384, 16384},
+        {"volume 48, panning 200", 48, 200, 64, 95, 5376, 19200},
+        {"hard right", 64, 255, 64, 127, 0, 32512},
+        {"hard left", 64, 0, 64, 127, 32512, 0},
+        {"volume 1 sounds", 1, 128, 64, 1, 256, 256},
+        {"volume 2 is twice volume 1", 2, 128, 64, 3, 512, 512},
+        {"volume 3", 3, 128, 64, 5, 768, 768},
+        {"global volume 1 sounds", 64, 128, 1, 1, 256, 256},
+        {"volume 1 at global volume 1 sounds at -72 dB", 1, 128, 1, 0, 4, 4},
         {"volume 0", 0, 128, 64, 0, 0, 0},
     };
     for (const auto& row : cases) {

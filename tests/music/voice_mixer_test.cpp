@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
+
+#include "music/render_path.h"
 
 #include "music_test_support.h"
 
@@ -20,86 +23,104 @@ Voice playingVoice(const SampleRecord& sample, std::uint32_t stepInteger, std::u
     voice.leftTarget = leftTarget;
     voice.rightTarget = rightTarget;
     // Already at its targets: no ramp.
-    voice.leftGain = leftTarget * 64;
-    voice.rightGain = rightTarget * 64;
+    voice.leftGain = leftTarget << 16;
+    voice.rightGain = rightTarget << 16;
     return voice;
 }
 
-std::int32_t expectedContribution(std::int32_t value, std::int32_t gain) {
-    const std::int64_t p = std::int64_t{32} * value * gain;
-    const std::int64_t q = (p >> 5) + (p < 0 ? 1 : 0);
-    return static_cast<std::int32_t>(q >> 1);
-}
+// A value met on a whole position, at a side gain.
+std::int32_t expectedContribution(std::int32_t value, std::int32_t gain) { return (value * gain) >> 3; }
 
 TEST(VoiceMixer, StepOneReproducesTheSamplesTimesTheGain) {
     OwnedSample sample({0, 1000, -1000, 32767, -32768, 12345, -7, 1});
-    Voice voice = playingVoice(sample.record, 1, 0, 127, 40);
-    std::vector<std::int32_t> mix(2 * 8, 0);
-    mixVoice(voice, mix.data(), 8);
-    for (int frame = 0; frame < 8; ++frame) {
-        EXPECT_EQ(mix[2 * frame], expectedContribution(sample.values[frame], 127 * 64)) << frame;
-        EXPECT_EQ(mix[2 * frame + 1], expectedContribution(sample.values[frame], 40 * 64)) << frame;
+    const RenderPath initialPath = renderPath();
+    for (const RenderPath path : {RenderPath::portable, RenderPath::avx2}) {
+        if (setRenderPath(path) != path) continue;
+        Voice voice = playingVoice(sample.record, 1, 0, kFullSideGain, 10241);
+        std::vector<std::int32_t> mix(2 * 8, 0);
+        mixVoice(voice, mix.data(), 8);
+        for (int frame = 0; frame < 8; ++frame) {
+            EXPECT_EQ(mix[2 * frame], expectedContribution(sample.values[frame], kFullSideGain)) << frame;
+            EXPECT_EQ(mix[2 * frame + 1], expectedContribution(sample.values[frame], 10241)) << frame;
+        }
     }
+    setRenderPath(initialPath);
 }
 
-TEST(VoiceMixer, GainsRampToNewTargetsIn64Frames) {
-    OwnedSample sample(std::vector<std::int16_t>(1000, 1000), kForwardLoop, 0, 1000);
-    Voice voice = playingVoice(sample.record, 1, 0, 0, 0);
-    voice.leftTarget = 100;
-    voice.rightTarget = 50;
-    std::vector<std::int32_t> mix(2 * 200, 0);
-    mixVoice(voice, mix.data(), 32);
-    EXPECT_EQ(voice.leftGain, 3200);
-    EXPECT_EQ(voice.rightGain, 1600);
-    EXPECT_EQ(voice.rampFrames, 32);
-    mixVoice(voice, mix.data() + 64, 100);
-    EXPECT_EQ(voice.leftGain, 6400);
-    EXPECT_EQ(voice.rightGain, 3200);
-    EXPECT_EQ(voice.rampFrames, 0);
-    EXPECT_EQ(voice.leftRampStep, 0);
-    for (int frame = 1; frame < 64; ++frame) EXPECT_GT(mix[2 * frame], mix[2 * (frame - 1)]) << frame;
-    for (int frame = 65; frame < 132; ++frame) EXPECT_EQ(mix[2 * frame], mix[2 * 64]) << frame;
+TEST(VoiceMixer, GainsRampLinearlyToNewTargetsAndEndOnThem) {
+    const struct {
+        const char* name;
+        std::int32_t fromLeft, fromRight, toLeft, toRight;
+        std::uint32_t frames;
+    } cases[] = {
+        {"both sides rise", 0, 0, 25600, 12800, kRampUpFrames},
+        {"both sides fall", 30000, 16384, 0, 100, kRampDownFrames},
+        {"one side rises, the other falls", 16384, 16384, 32512, 0, kRampUpFrames},
+        {"a fine step down", 16384, 16384, 16383, 16383, kRampDownFrames},
+    };
+    OwnedSample sample(std::vector<std::int16_t>(1000, 8000), kForwardLoop, 0, 1000);
+    for (const auto& ramp : cases) {
+        SCOPED_TRACE(ramp.name);
+        Voice voice = playingVoice(sample.record, 1, 0, ramp.fromLeft, ramp.fromRight);
+        voice.leftTarget = ramp.toLeft;
+        voice.rightTarget = ramp.toRight;
+        std::vector<std::int32_t> mix(2 * 200, 0);
+        // Split runs, as ticks and loop ends split them.
+        mixVoice(voice, mix.data(), 5);
+        EXPECT_EQ(voice.rampFrames, ramp.frames - 5);
+        mixVoice(voice, mix.data() + 10, 195);
+        EXPECT_EQ(voice.rampFrames, 0);
+        EXPECT_EQ(voice.leftGain, ramp.toLeft << 16);
+        EXPECT_EQ(voice.rightGain, ramp.toRight << 16);
+        for (std::uint32_t frame = 0; frame < 200; ++frame) {
+            const double along = std::min(1.0, static_cast<double>(frame) / ramp.frames);
+            const double left = ramp.fromLeft + (ramp.toLeft - ramp.fromLeft) * along;
+            const double right = ramp.fromRight + (ramp.toRight - ramp.fromRight) * along;
+            EXPECT_NEAR(mix[2 * frame], 8000 * left / 8, 8000 / 8 + 1) << frame;
+            EXPECT_NEAR(mix[2 * frame + 1], 8000 * right / 8, 8000 / 8 + 1) << frame;
+        }
+    }
 }
 
 TEST(VoiceMixer, NoteStartCrossfadesTheTwoVoicesOfAPair) {
     OwnedSample sample(std::vector<std::int16_t>(4000, 1000), kForwardLoop, 0, 4000);
-    Voice pair[2] = {playingVoice(sample.record, 1, 0, 64, 64), Voice{}};
+    Voice pair[2] = {playingVoice(sample.record, 1, 0, kCentreGain, kCentreGain), Voice{}};
     pair[0].position = 500;
     pair[0].finalVolume = 64;
     Voice* active = &pair[0];
     startNote(active, pair, &sample.record);
     ASSERT_EQ(active, &pair[1]);
-    EXPECT_EQ(pair[1].leftTarget, 64);  // copied from the old voice
+    EXPECT_EQ(pair[1].leftTarget, kCentreGain);  // copied from the old voice
     EXPECT_EQ(pair[1].position, 0u);
     EXPECT_EQ(pair[1].leftGain, 0);
     EXPECT_EQ(pair[0].leftTarget, 0);
     EXPECT_EQ(pair[0].finalVolume, 0);
     EXPECT_EQ(pair[0].sample, &sample.record);
 
-    std::vector<std::int32_t> mix(2 * 64, 0);
-    mixVoice(pair[0], mix.data(), 32);
-    mixVoice(pair[1], mix.data(), 32);
-    EXPECT_EQ(pair[0].leftGain, 2048);  // halfway down
-    EXPECT_EQ(pair[1].leftGain, 2048);  // halfway up
-    mixVoice(pair[0], mix.data() + 64, 32);
-    mixVoice(pair[1], mix.data() + 64, 32);
+    // The new voice rises in kRampUpFrames while the old one falls, on its
+    // own voice and from where it was playing, in kRampDownFrames.
+    std::vector<std::int32_t> mix(2 * kRampDownFrames, 0);
+    mixVoice(pair[0], mix.data(), kRampUpFrames);
+    mixVoice(pair[1], mix.data(), kRampUpFrames);
+    EXPECT_EQ(pair[0].leftGain >> 16, kCentreGain / 2);  // halfway down
+    EXPECT_EQ(pair[0].position, 500u + kRampUpFrames);
+    EXPECT_EQ(pair[1].leftGain, kCentreGain << 16);
+    mixVoice(pair[0], mix.data() + 2 * kRampUpFrames, kRampDownFrames - kRampUpFrames);
     EXPECT_EQ(pair[0].leftGain, 0);
-    EXPECT_EQ(pair[1].leftGain, 4096);
-    // The sum of both voices stays level through the crossfade.
-    for (int frame = 1; frame < 64; ++frame) EXPECT_NEAR(mix[2 * frame], mix[0], 2) << frame;
 }
 
 TEST(VoiceMixer, ForwardLoopOfLengthOneAtAHighStepStaysInTheLoop) {
     OwnedSample sample({100, 200, 300, 400, 500, 600, 700, 800, 900, 1000}, kForwardLoop, 9, 1);
     sample.values[10] = sample.values[9];  // the loader's forward guard
-    Voice voice = playingVoice(sample.record, 31, 0xF0000000, 64, 64);
+    Voice voice = playingVoice(sample.record, 31, 0xF0000000, kCentreGain, kCentreGain);
     std::vector<std::int32_t> mix(2 * 1000, 0);
     for (int run = 0; run < 10; ++run) {
         mixVoice(voice, mix.data() + 200 * run, 100);
         EXPECT_EQ(voice.position, 9u);
         EXPECT_EQ(voice.sample, &sample.record);
     }
-    for (int frame = 2; frame < 1000; ++frame) EXPECT_EQ(mix[2 * frame], expectedContribution(1000, 4096)) << frame;
+    for (int frame = 2; frame < 1000; ++frame)
+        EXPECT_EQ(mix[2 * frame], expectedContribution(1000, kCentreGain)) << frame;
 }
 
 TEST(VoiceMixer, PingPongLoopNeverLeavesItsLoop) {
@@ -114,7 +135,7 @@ TEST(VoiceMixer, PingPongLoopNeverLeavesItsLoop) {
         OwnedSample sample(values, kPingPongLoop, loop.loopStart, loop.loopLength);
         const std::uint32_t loopEnd = loop.loopStart + loop.loopLength;
         sample.values[loopEnd] = sample.values[loopEnd - 1];
-        Voice voice = playingVoice(sample.record, loop.stepInteger, loop.stepFraction, 64, 64);
+        Voice voice = playingVoice(sample.record, loop.stepInteger, loop.stepFraction, kCentreGain, kCentreGain);
         voice.position = loop.loopStart;
         if (loop.startAtLoopEndGoingBack) {
             voice.position = loopEnd;
@@ -137,7 +158,7 @@ TEST(VoiceMixer, UnloopedAndPlayToLoopEndSamplesStop) {
     OwnedSample unlooped(std::vector<std::int16_t>(100, 500));
     OwnedSample typeThree(std::vector<std::int16_t>(100, 500), kPlayToLoopEnd, 10, 20);
     for (const auto* sample : {&unlooped, &typeThree}) {
-        Voice voice = playingVoice(sample->record, 1, 0, 64, 64);
+        Voice voice = playingVoice(sample->record, 1, 0, kCentreGain, kCentreGain);
         std::vector<std::int32_t> mix(2 * 150, 0);
         mixVoice(voice, mix.data(), 150);
         EXPECT_EQ(voice.sample, nullptr);
@@ -151,7 +172,7 @@ TEST(VoiceMixer, UnloopedAndPlayToLoopEndSamplesStop) {
 
 TEST(VoiceMixer, SilentSampleStopsAtOnce) {
     const SampleRecord silent{};
-    Voice voice = playingVoice(silent, 1, 0, 64, 64);
+    Voice voice = playingVoice(silent, 1, 0, kCentreGain, kCentreGain);
     std::vector<std::int32_t> mix(2 * 16, 0);
     mixVoice(voice, mix.data(), 16);
     EXPECT_EQ(voice.sample, nullptr);
@@ -160,13 +181,13 @@ TEST(VoiceMixer, SilentSampleStopsAtOnce) {
 
 TEST(VoiceMixer, PositionBeyondTheSampleIsNotMixedAndStepZeroPlaysAt40Hz) {
     OwnedSample sample(std::vector<std::int16_t>(10, 500));
-    Voice beyond = playingVoice(sample.record, 1, 0, 64, 64);
+    Voice beyond = playingVoice(sample.record, 1, 0, kCentreGain, kCentreGain);
     beyond.position = 50;  // a start offset taken from a longer sample
     std::vector<std::int32_t> mix(2 * 16, 0);
     mixVoice(beyond, mix.data(), 16);
     EXPECT_EQ(mix, std::vector<std::int32_t>(32, 0));
 
-    Voice still = playingVoice(sample.record, 0, 0, 64, 64);
+    Voice still = playingVoice(sample.record, 0, 0, kCentreGain, kCentreGain);
     mixVoice(still, mix.data(), 16);
     EXPECT_EQ(still.stepFraction, kSlowestStepFraction);
     EXPECT_EQ(still.position, 0u);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,8 +26,8 @@ struct ToolRun {
     std::string output;
 };
 
-ToolRun runTool(const std::string& arguments) {
-    const std::string command = std::string(MIRAVEL_XM_TOOL) + " " + arguments + " 2>&1";
+ToolRun runTool(const std::string& arguments, const std::string& environment = {}) {
+    const std::string command = environment + " " + std::string(MIRAVEL_XM_TOOL) + " " + arguments + " 2>&1";
     ToolRun run{-1, {}};
     std::FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return run;
@@ -128,6 +129,21 @@ std::vector<SongOfKnownLength> songsOfKnownLength() {
                      songOfPatterns({patternOf(8, {{2, 0x0E60}, {4, 0x0E62}}), patternOf(2, {{1, 0x0B00}})}, {0, 1}),
                      16 * 5'760});
     return songs;
+}
+
+// MIRAVEL_RENDER_PATH picks the code path; every path renders the same bytes.
+TEST_F(XmTool, EveryForcedRenderPathWritesTheSameWav) {
+    const std::string song = write("song.xm", miravel::testing::writeXm(miravel::testing::busySong(8, 16)));
+    std::vector<std::string> renders;
+    for (const char* path : {"", "MIRAVEL_RENDER_PATH=portable", "MIRAVEL_RENDER_PATH=avx2"}) {
+        const fs::path wav = directory_ / "path.wav";
+        const ToolRun run = runTool("render " + song + " " + wav.string() + " --seconds 2", path);
+        ASSERT_EQ(run.status, 0) << path << ": " << run.output;
+        std::ifstream file(wav, std::ios::binary);
+        renders.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    EXPECT_EQ(renders[1], renders[0]);
+    EXPECT_EQ(renders[2], renders[0]);
 }
 
 TEST_F(XmTool, InfoTellsTheSongsLengthAndRenderWithoutSecondsLastsIt) {
