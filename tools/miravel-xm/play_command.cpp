@@ -20,12 +20,30 @@ volatile sig_atomic_t interrupted = 0;
 
 void onInterrupt(int) { interrupted = 1; }
 
+// SIGINT and SIGTERM are held back everywhere but in this thread's waits
+// (the player's and SDL's threads start with them blocked), so an interrupt
+// ends a wait at once and the waits can be long.
+sigset_t waitingMask;
+
 void catchInterrupts() {
     struct sigaction action {};
     action.sa_handler = onInterrupt;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    sigset_t interrupts;
+    sigemptyset(&interrupts);
+    sigaddset(&interrupts, SIGINT);
+    sigaddset(&interrupts, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &interrupts, &waitingMask);
+    sigdelset(&waitingMask, SIGINT);
+    sigdelset(&waitingMask, SIGTERM);
+}
+
+// Waits for the descriptors (none: only for the time or an interrupt).
+int waitFor(pollfd* descriptors, nfds_t count, int timeoutMs) {
+    const timespec timeout{timeoutMs / 1000, timeoutMs % 1000 * 1'000'000L};
+    return ppoll(descriptors, count, &timeout, &waitingMask);
 }
 
 // Raw keys without echo for as long as it lives; the terminal's own settings
@@ -54,7 +72,7 @@ private:
 // Waits up to timeoutMs for a key; 0 when none came.
 char readKey(int timeoutMs) {
     pollfd input{STDIN_FILENO, POLLIN, 0};
-    if (poll(&input, 1, timeoutMs) <= 0) return 0;
+    if (waitFor(&input, 1, timeoutMs) <= 0 || (input.revents & POLLIN) == 0) return 0;
     char key = 0;
     return read(STDIN_FILENO, &key, 1) == 1 ? key : 0;
 }
@@ -99,7 +117,8 @@ void playOnTerminal(music::Player& player) {
 }
 
 // Without a terminal the loss of the device and its return go to standard
-// error, one line each.
+// error, one line each, seen within half a second: the program wakes twice a
+// second while it plays.
 void playWithoutTerminal(music::Player& player) {
     bool away = false;
     while (!interrupted && !songOver(player)) {
@@ -109,7 +128,7 @@ void playWithoutTerminal(music::Player& player) {
             else std::fprintf(stderr, "miravel-xm: sound device back\n");
             away = waiting;
         }
-        poll(nullptr, 0, 100);
+        waitFor(nullptr, 0, 500);
     }
 }
 
@@ -117,7 +136,7 @@ void playWithoutTerminal(music::Player& player) {
 // failed to open (or an interrupt came first).
 bool deviceOpened(const music::Player& player) {
     while (!interrupted && player.state() == music::PlayerState::waitingForDevice && !player.deviceError()) {
-        poll(nullptr, 0, 10);
+        waitFor(nullptr, 0, 20);
     }
     return player.state() != music::PlayerState::waitingForDevice;
 }
