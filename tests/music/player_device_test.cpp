@@ -26,6 +26,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::eventually;
 using testing::kSamplesPerBlock;
+using testing::ringStart;
 using testing::ScopedEnvironment;
 
 constexpr std::size_t kBytesPerBuffer = platform::kWaveDeviceBufferBytes;
@@ -169,10 +170,13 @@ TEST_F(PlayerDeviceTest, ALostDeviceIsReopenedAndTheSongGoesOnFromWhereItWasHear
     EXPECT_FALSE(player_.deviceError().has_value());
     EXPECT_GE(player_.heard().elapsedMs, elapsedWhileAway);
     player_.stop();
-    const auto again = second.samples();
+    // Each opening may play a buffer of silence before the ring.
+    const auto secondHeard = second.samples();
+    const std::vector<std::int16_t> again(secondHeard.begin() + static_cast<std::ptrdiff_t>(ringStart(secondHeard)),
+                                          secondHeard.end());
 
     const auto rendered = testing::offlineRender(theme_, 0, kUnityMasterLevel, 200);
-    testing::expectRenderAt(first, 0, rendered);
+    testing::expectHeardIsRender(first, rendered);
     // The reopened device starts on a block boundary of the song, about where
     // the first listener stopped hearing it: nothing is skipped but what the
     // pipe held, and at most a device buffer or two is played again.
@@ -184,7 +188,7 @@ TEST_F(PlayerDeviceTest, ALostDeviceIsReopenedAndTheSongGoesOnFromWhereItWasHear
     std::size_t resumedAt = 0;
     while (resumedAt < 150 && !match(resumedAt)) ++resumedAt;
     ASSERT_LT(resumedAt, 150u) << "the second listener hears the song's blocks from one of them on";
-    const double heardBlocks = static_cast<double>(first.size()) / kSamplesPerBlock;
+    const double heardBlocks = static_cast<double>(first.size() - ringStart(first)) / kSamplesPerBlock;
     const double slack = 2.0 * kBytesPerBuffer / testing::kBytesPerBlock;
     EXPECT_LE(static_cast<double>(resumedAt), heardBlocks + 1.0);
     EXPECT_GE(static_cast<double>(resumedAt), heardBlocks - slack);
@@ -223,8 +227,7 @@ TEST_F(PlayerDeviceTest, AStalledDeviceCostsFewWakeUpsAndPlaysOnUnbrokenWhenItTa
     const std::size_t before = listener.bytes();
     ASSERT_TRUE(eventually([&] { return listener.bytes() >= before + 40 * testing::kBytesPerBlock; }));
     player_.stop();
-    const auto heard = listener.samples();
-    testing::expectRenderAt(heard, 0, testing::offlineRender(theme_, 0, kUnityMasterLevel, 200));
+    testing::expectHeardIsRender(listener.samples(), testing::offlineRender(theme_, 0, kUnityMasterLevel, 200));
 }
 
 TEST_F(PlayerDeviceTest, StopReturnsWhileTheDeviceIsStillOpening) {
@@ -236,10 +239,11 @@ TEST_F(PlayerDeviceTest, StopReturnsWhileTheDeviceIsStillOpening) {
     player_.stop();
     EXPECT_EQ(player_.state(), PlayerState::idle);
     EXPECT_EQ(player_.heard().elapsedMs, 0u);
-    // A new song does not wait for the old thread either.
+    EXPECT_TRUE(playerHoldings().mixingThread) << "the thread still waits for its device";
+    // A new song does not wait for the old thread either (the old one holds
+    // the sound system while it opens the device: the new one waits behind it).
     ASSERT_FALSE(player_.play(theme(), {.startPaused = true}).has_value());
-    EXPECT_FALSE(player_.stopWithin(0ms));
-    EXPECT_TRUE(playerHoldings().mixingThread) << "the threads still wait for their device";
+    player_.stop();
 }
 
 TEST(PlayerErrors, ABadModuleOrFileIsSaidApartFromTheDevice) {
