@@ -140,20 +140,22 @@ TEST_F(XmPlayOnAFifo, AnInterruptEndsItWhileTheDeviceIsStillOpening) {
 
 TEST_F(XmPlayOnAFifo, SaysWhenTheDeviceIsLostAndWhenItIsBack) {
     const miravel::testing::ScopedEnvironment file("SDL_DISKAUDIOFILE", fifo().string());
-    const auto listen = [&](int blocks) {
+    // Listens until `enough` says so, then goes away: the device is lost.
+    const auto listen = [&](const auto& enough) {
         const int reader = open(fifo().c_str(), O_RDONLY | O_CLOEXEC);
         std::vector<char> chunk(4096);
-        for (int read = 0; read<blocks&& ::read(reader, chunk.data(), chunk.size())> 0; ++read) {
+        for (int chunks = 0; !enough(chunks) && ::read(reader, chunk.data(), chunk.size()) > 0; ++chunks) {
         }
         close(reader);
     };
+    const auto said = [&](const char* text) { return errors().find(text) != std::string::npos; };
     const pid_t child = start({module_.path().string()});
-    listen(20);
-    ASSERT_TRUE(eventually([&] { return errors().find("sound device lost") != std::string::npos; })) << errors();
-    listen(20);
-    ASSERT_TRUE(eventually([&] { return errors().find("sound device back") != std::string::npos; })) << errors();
+    listen([](int chunks) { return chunks >= 20; });
+    ASSERT_TRUE(eventually([&] { return said("sound device lost"); })) << errors();
+    // About a minute of sound at most, so that a broken build fails.
+    listen([&](int chunks) { return chunks >= 3'000 || (chunks >= 20 && said("sound device back")); });
+    EXPECT_TRUE(said("sound device back")) << errors();
     kill(child, SIGTERM);
-    // The device is lost again; the player ends whether or not it noticed.
     EXPECT_EQ(exitStatus(child), 0);
 }
 
