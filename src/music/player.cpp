@@ -329,6 +329,7 @@ void mixingThread(std::shared_ptr<PlaySession> owned) {
         session.alarm.sleepUntil(plan.next(position));
     }
     closeDevice(session);
+    platform::releaseThreadAudioState();
     runningMixingThreads.fetch_sub(1, std::memory_order_relaxed);
     const std::lock_guard lock(session.endLock);
     session.ended = true;

@@ -122,6 +122,7 @@ std::optional<int> waveOutputDeviceCountWithin(std::chrono::milliseconds patienc
         try {
             std::thread([&census] {
                 const int count = waveOutputDeviceCount();
+                releaseThreadAudioState();
                 const std::lock_guard done(census.mutex);
                 census.lastCount = count;
                 ++census.countsTaken;
@@ -136,6 +137,8 @@ std::optional<int> waveOutputDeviceCountWithin(std::chrono::milliseconds patienc
     if (!census.finished.wait_for(lock, patience, [&] { return census.countsTaken >= awaited; })) return std::nullopt;
     return census.lastCount;
 }
+
+void releaseThreadAudioState() { SDL_TLSCleanup(); }
 
 void WaveRing::store(std::size_t firstFrame, std::span<const std::int16_t> interleaved) {
     for (std::size_t i = 0; i + 1 < interleaved.size(); i += 2) {

@@ -50,6 +50,10 @@ int waveOutputDeviceCount();
 // later call returns (one count at a time is ever taken).
 std::optional<int> waveOutputDeviceCountWithin(std::chrono::milliseconds patience);
 
+// Frees what the sound system keeps for the calling thread (its error text):
+// a thread that opened, closed or counted devices calls it as it ends.
+void releaseThreadAudioState();
+
 // The looping ring. Each frame (left sample in the low 16 bits, right in the
 // high 16 bits, as they lie in little-endian memory) is one atomic word, so the
 // device thread may copy frames while the mixing thread writes other ones

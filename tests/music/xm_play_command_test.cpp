@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/audio_test_support.h"
@@ -140,20 +141,25 @@ TEST_F(XmPlayOnAFifo, AnInterruptEndsItWhileTheDeviceIsStillOpening) {
 
 TEST_F(XmPlayOnAFifo, SaysWhenTheDeviceIsLostAndWhenItIsBack) {
     const miravel::testing::ScopedEnvironment file("SDL_DISKAUDIOFILE", fifo().string());
-    // Listens until `enough` says so, then goes away: the device is lost.
+    // Listens until `enough` says so, then goes away: the device is lost. A
+    // device the player has not closed yet may be the first to write and
+    // then close: the listener waits on for the next one.
     const auto listen = [&](const auto& enough) {
         const int reader = open(fifo().c_str(), O_RDONLY | O_CLOEXEC);
         std::vector<char> chunk(4096);
-        for (int chunks = 0; !enough(chunks) && ::read(reader, chunk.data(), chunk.size()) > 0; ++chunks) {
-        }
+        int chunks = 0;
+        eventually([&] {
+            if (::read(reader, chunk.data(), chunk.size()) > 0) ++chunks;
+            else std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return enough(chunks);
+        });
         close(reader);
     };
     const auto said = [&](const char* text) { return errors().find(text) != std::string::npos; };
     const pid_t child = start({module_.path().string()});
     listen([](int chunks) { return chunks >= 20; });
     ASSERT_TRUE(eventually([&] { return said("sound device lost"); })) << errors();
-    // About a minute of sound at most, so that a broken build fails.
-    listen([&](int chunks) { return chunks >= 3'000 || (chunks >= 20 && said("sound device back")); });
+    listen([&](int chunks) { return chunks >= 20 && said("sound device back"); });
     EXPECT_TRUE(said("sound device back")) << errors();
     kill(child, SIGTERM);
     EXPECT_EQ(exitStatus(child), 0);
