@@ -3,7 +3,8 @@
 #include <cstdint>
 
 // The about window's door to the music player: the sound device count and the
-// player's entry points it calls. Tests install a recorder in its place.
+// calls that start, stop, pause and resume the window's music. None of them
+// waits for the sound device. Tests install a recorder in its place.
 namespace miravel::about {
 
 // The program's own tune: resource 101 of the raw-data type.
@@ -13,9 +14,10 @@ class MusicControl {
 public:
     virtual ~MusicControl() = default;
     virtual int deviceCount() = 0;
-    // MusicPlay(resource, 0, 0): the song loops and plays at once.
+    // Starts the module held in the resource: the song loops and plays at
+    // once (as soon as a sound device takes it).
     virtual void play(std::uintptr_t resource) = 0;
-    // MusicPlay(0, 0, 0): stops the song and closes the sound device.
+    // Stops the song; the sound device closes beside the window.
     virtual void stop() = 0;
     virtual void pause() = 0;
     virtual void resume() = 0;

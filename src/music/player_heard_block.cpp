@@ -17,7 +17,7 @@ constexpr std::chrono::nanoseconds kBlockDuration{1'000'000'000LL * kFramesPerBl
 
 std::uint32_t heardBytes(const platform::WavePlayPosition& position, std::chrono::steady_clock::time_point now) {
     constexpr auto kBlockBytes32 = static_cast<std::uint32_t>(kBlockBytes);
-    if (!position.tookAny) return kBlockBytes32;
+    if (!position.tookAny) return position.bytes + kBlockBytes32;
     const auto sinceTake = std::max(now - position.advancedAt, std::chrono::steady_clock::duration::zero());
     const auto blocksSince =
         static_cast<std::uint32_t>(std::min<std::int64_t>(sinceTake / kBlockDuration, kBlocksPerDeviceBuffer - 1));

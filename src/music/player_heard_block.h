@@ -14,8 +14,8 @@
 namespace miravel::music {
 
 // Bytes from the start up to the end of the block being heard, wrapping at
-// 2^32 like the device's position; the end of block 0 before the device has
-// taken anything.
+// 2^32 like the device's position; the end of the block the device starts
+// with before it has taken anything.
 std::uint32_t heardBytes(const platform::WavePlayPosition& position, std::chrono::steady_clock::time_point now);
 
 }  // namespace miravel::music

@@ -5,7 +5,7 @@
 namespace miravel::music {
 
 struct PlayerHoldings {
-    bool mixingThread;  // a thread not yet joined, running or ended
+    bool mixingThread;  // a mixing thread still running
     bool device;        // the sound device is open
     bool song;          // song memory is allocated
 };
@@ -15,10 +15,10 @@ PlayerHoldings playerHoldings();
 // The mixing thread's name, as the system shows it.
 inline constexpr const char* kMixingThreadName = "miravel-mixer";
 
-// Bytes the device has taken from the ring since the song started, and bytes
-// up to the end of the block the reports describe as being heard (both 0
-// when no device plays), for tests that hold the reports against what was
-// heard.
+// For the process-wide player of the entry points: bytes the device has
+// taken from the ring since the song started, and bytes up to the end of the
+// block the reports describe as being heard (both 0 when no device plays),
+// for tests that hold the reports against what was heard.
 std::uint32_t playerDevicePosition();
 std::uint32_t playerHeardPosition();
 

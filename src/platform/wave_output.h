@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 
 // The sound device as the music player sees it: one output in a fixed format
 // (48,000 Hz, 2 channels, 16-bit) that loops over a 65,536-byte ring handed to
@@ -35,11 +37,22 @@ inline constexpr std::uint32_t kWaveDeviceBufferBytes = kWaveDeviceBufferFrames 
 struct WavePlayPosition {
     std::uint32_t bytes = 0;  // wraps at 2^32, a whole number of rings
     std::chrono::steady_clock::time_point advancedAt;
-    bool tookAny = false;  // the device has taken bytes since play()
+    bool tookAny = false;  // the device has taken bytes since play() started it
 };
 
 // The number of sound output devices; 0 when there is none or no audio system.
+// It asks the sound system, which may take long or, when its server is
+// stopped, never answer.
 int waveOutputDeviceCount();
+// The same count for a caller that must not wait: the sound system is asked
+// on a thread of its own and the count returned if it answers within
+// `patience`; otherwise nothing, and the count still being taken is what a
+// later call returns (one count at a time is ever taken).
+std::optional<int> waveOutputDeviceCountWithin(std::chrono::milliseconds patience);
+
+// Frees what the sound system keeps for the calling thread (its error text):
+// a thread that opened, closed or counted devices calls it as it ends.
+void releaseThreadAudioState();
 
 // The looping ring. Each frame (left sample in the low 16 bits, right in the
 // high 16 bits, as they lie in little-endian memory) is one atomic word, so the
@@ -66,12 +79,20 @@ public:
     ~WaveOutput();
 
     // Opens the default device in the fixed format; false when there is no
-    // device or it refuses the format.
+    // device or it refuses the format, with the sound system's reason in
+    // openError(). It may wait long on a sound server that does not answer:
+    // the window thread never calls it.
     bool open();
-    bool isOpen() const { return device_ != 0; }
-    // Hands the ring to the device, which plays it in a loop from byte 0;
+    const std::string& openError() const { return openError_; }
+    bool isOpen() const { return device_.load(std::memory_order_acquire) != 0; }
+    // Hands the ring to the device, which plays it in a loop from the byte
+    // `startBytes` (counted like the play position, which starts there);
     // false when the device is not open.
-    bool play(const WaveRing& ring);
+    bool play(const WaveRing& ring, std::uint32_t startBytes = 0);
+    // The device went away while open (its sound server ended, a card was
+    // unplugged): it takes nothing more and the play position stands where
+    // the device was lost. Only closing and opening again brings sound back.
+    bool lost() const;
     // Bytes played since play() or reset(), counting across ring wraps and
     // wrapping at 2^32 (a whole number of rings).
     std::uint32_t positionBytes() const;
@@ -97,11 +118,14 @@ private:
         std::atomic<std::chrono::steady_clock::rep> at{0};
     };
 
-    std::uint32_t device_ = 0;
+    std::atomic<std::uint32_t> device_{0};
+    std::atomic<bool> lost_{false};
+    std::string openError_;
     const WaveRing* ring_ = nullptr;
     std::array<Advance, 2> advances_;
     std::atomic<std::uint32_t> generation_{0};
     std::uint64_t takenBytes_ = 0;  // the writing side's own copy
+    std::atomic<std::uint32_t> startBytes_{0};
 };
 
 }  // namespace miravel::platform

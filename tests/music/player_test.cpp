@@ -332,8 +332,7 @@ TEST_F(PlayerTest, UnderNoLoopTheWholeSongIsHeardThenThePlayerFallsSilentAndLets
             ASSERT_NE(MusicPlay(testing::memorySource(module), module.size(), MUSIC_SOURCE_MEMORY | MUSIC_NO_LOOP), 0u);
             ASSERT_TRUE(eventually([] { return !playerHoldings().device; }));
             EXPECT_TRUE(testing::reportsNothing());
-            // The ended thread and the song's memory wait for the next call.
-            EXPECT_TRUE(playerHoldings().mixingThread);
+            // The song's memory waits for the next call.
             EXPECT_TRUE(playerHoldings().song);
         });
         EXPECT_TRUE(testing::holdsNothing());

@@ -2,8 +2,9 @@
 // event loop, as "Acerca" opens it, with the real player behind a control that
 // reports its calls on standard output, and the program's signal handling.
 //
-//     termination_probe            prints "ready" once the about window shows
-//     termination_probe --block    then blocks the window thread for good
+//     termination_probe               prints "ready" once the about window shows
+//     termination_probe --block       then blocks the window thread for good
+//     termination_probe --real-music  the about window's own music control, silent
 #include <unistd.h>
 
 #include <cstdint>
@@ -40,10 +41,11 @@ public:
 
 int main(int argc, char** argv) {
     const bool block = argc > 1 && std::strcmp(argv[1], "--block") == 0;
+    const bool realMusic = argc > 1 && std::strcmp(argv[1], "--real-music") == 0;
     QApplication app(argc, argv);
     const miravel::platform::TerminationSignals terminationSignals;
     ReportingMusicControl music;
-    miravel::about::replaceMusicControl(&music);
+    if (!realMusic) miravel::about::replaceMusicControl(&music);
     QTimer::singleShot(0, &app, [block] {
         miravel::about::frmAbout about(nullptr);
         QTimer::singleShot(0, &about, [block] {

@@ -108,5 +108,45 @@ TEST(WaveOutput, DiskDriverReceivesTheRingOverAndOver) {
     }
 }
 
+TEST(WaveOutput, PlaysTheRingFromAGivenByteAndCountsOnFromThere) {
+    const TemporaryFile output("wave-output-from.raw");
+    constexpr std::uint32_t kStart = kWaveRingBytes - kWaveDeviceBufferBytes;
+    {
+        ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
+        ScopedEnvironment file("SDL_DISKAUDIOFILE", output.path().string());
+        ScopedEnvironment delay("SDL_DISKAUDIODELAY", "1");
+        WaveRing ring;
+        ring.store(0, countingRing());
+        WaveOutput device;
+        ASSERT_TRUE(device.open());
+        ASSERT_TRUE(device.play(ring, kStart));
+        const WavePlayPosition started = device.playPosition();
+        EXPECT_EQ(started.bytes, kStart);
+        EXPECT_FALSE(started.tookAny);
+        ASSERT_TRUE(eventually([&] { return device.positionBytes() >= kStart + 2 * kWaveDeviceBufferBytes; }));
+        EXPECT_TRUE(device.playPosition().tookAny);
+        EXPECT_FALSE(device.lost());
+        device.close();
+    }
+    // The first buffer after the opening's silence is the ring's last one,
+    // then the ring from its start: frame 0 is the first silent frame of it.
+    const auto heard = testing::readSamples(output.path());
+    const auto firstSound = std::ranges::find_if(heard, [](std::int16_t sample) { return sample != 0; });
+    ASSERT_NE(firstSound, heard.end());
+    const auto samples = countingRing();
+    const std::size_t from = static_cast<std::size_t>(firstSound - heard.begin());
+    ASSERT_GE(heard.size(), from + 2 * kWaveDeviceBufferFrames + 2);
+    EXPECT_EQ(heard[from], samples[kStart / 2]);
+    EXPECT_EQ(heard[from + 2 * kWaveDeviceBufferFrames], samples[0]) << "then the ring from its start";
+    EXPECT_EQ(heard[from + 2 * kWaveDeviceBufferFrames + 2], samples[2]);
+}
+
+TEST(WaveOutput, TheCountForACallerThatMustNotWaitComesFromTheSoundSystem) {
+    ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
+    EXPECT_GE(waveOutputDeviceCountWithin(std::chrono::minutes(1)).value_or(0), 1);
+    ScopedEnvironment none("SDL_AUDIODRIVER", "no-such-driver");
+    EXPECT_EQ(waveOutputDeviceCountWithin(std::chrono::minutes(1)), 0);
+}
+
 }  // namespace
 }  // namespace miravel::platform

@@ -1,7 +1,6 @@
 #include "commands.h"
 
 #include "music/player.h"
-#include "music/player_holdings.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -10,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 namespace miravel::xmtool {
@@ -20,12 +20,30 @@ volatile sig_atomic_t interrupted = 0;
 
 void onInterrupt(int) { interrupted = 1; }
 
+// SIGINT and SIGTERM are held back everywhere but in this thread's waits
+// (the player's and SDL's threads start with them blocked), so an interrupt
+// ends a wait at once and the waits can be long.
+sigset_t waitingMask;
+
 void catchInterrupts() {
     struct sigaction action {};
     action.sa_handler = onInterrupt;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    sigset_t interrupts;
+    sigemptyset(&interrupts);
+    sigaddset(&interrupts, SIGINT);
+    sigaddset(&interrupts, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &interrupts, &waitingMask);
+    sigdelset(&waitingMask, SIGINT);
+    sigdelset(&waitingMask, SIGTERM);
+}
+
+// Waits for the descriptors (none: only for the time or an interrupt).
+int waitFor(pollfd* descriptors, nfds_t count, int timeoutMs) {
+    const timespec timeout{timeoutMs / 1000, timeoutMs % 1000 * 1'000'000L};
+    return ppoll(descriptors, count, &timeout, &waitingMask);
 }
 
 // Raw keys without echo for as long as it lives; the terminal's own settings
@@ -51,44 +69,76 @@ private:
     bool active_ = false;
 };
 
-// A song that ended under MUSIC_NO_LOOP has closed the device.
-bool songOver() { return !music::playerHoldings().device; }
-
 // Waits up to timeoutMs for a key; 0 when none came.
 char readKey(int timeoutMs) {
     pollfd input{STDIN_FILENO, POLLIN, 0};
-    if (poll(&input, 1, timeoutMs) <= 0) return 0;
+    if (waitFor(&input, 1, timeoutMs) <= 0 || (input.revents & POLLIN) == 0) return 0;
     char key = 0;
     return read(STDIN_FILENO, &key, 1) == 1 ? key : 0;
 }
 
-void showStatus(bool paused) {
-    const std::uint32_t position = music::MusicPosition();
-    const std::uint32_t levels = music::MusicLevels();
-    const std::uint32_t elapsed = music::MusicElapsedMs();
-    std::printf("\r%-20s  order %3u  row %3u  %2u:%02u.%u  L %5u  R %5u%s\033[K", music::MusicTitle(), position >> 16,
-                position & 0xFFFF, elapsed / 60'000, elapsed / 1'000 % 60, elapsed / 100 % 10, levels >> 16,
-                levels & 0xFFFF, paused ? "  [paused]" : "");
+// Exit statuses besides 0 and the usage's 2.
+constexpr int kUnplayableFile = 1;
+constexpr int kNoSoundDevice = 3;
+
+bool songOver(const music::Player& player) { return player.state() == music::PlayerState::ended; }
+
+// A device lost mid-song, as the status line and standard error say it.
+std::string deviceLostText(const music::Player& player) {
+    const auto error = player.deviceError();
+    return "sound device lost (" + (error ? error->reason : std::string("no reason given")) +
+           "), trying again every second";
+}
+
+void showStatus(const music::Player& player) {
+    const music::HeardBlock heard = player.heard();
+    const std::string_view title = player.title();
+    const music::PlayerState state = player.state();
+    const std::string note = state == music::PlayerState::paused             ? "  [paused]"
+                             : state == music::PlayerState::waitingForDevice ? "  [" + deviceLostText(player) + "]"
+                                                                             : "";
+    std::printf("\r%-20.*s  order %3u  row %3u  %2u:%02u.%u  L %5u  R %5u%s\033[K", static_cast<int>(title.size()),
+                title.data(), heard.order, heard.row, heard.elapsedMs / 60'000, heard.elapsedMs / 1'000 % 60,
+                heard.elapsedMs / 100 % 10, heard.leftLevel, heard.rightLevel, note.c_str());
     std::fflush(stdout);
 }
 
-void playOnTerminal() {
+void playOnTerminal(music::Player& player) {
     RawTerminal raw;
-    bool paused = false;
-    while (!interrupted && !songOver()) {
-        showStatus(paused);
+    while (!interrupted && !songOver(player)) {
+        showStatus(player);
         const char key = readKey(100);
         if (key == 'q' || key == 'Q') break;
         if (key == ' ') {
-            paused = !paused;
-            paused ? music::MusicPause() : music::MusicResume();
+            player.state() == music::PlayerState::paused ? player.resume() : player.pause();
         }
     }
     std::printf("\n");
 }
 
-void playWithoutTerminal() {
-    while (!interrupted && !songOver()) poll(nullptr, 0, 100);
+// Without a terminal the loss of the device and its return go to standard
+// error, one line each, seen within half a second: the program wakes twice a
+// second while it plays.
+void playWithoutTerminal(music::Player& player) {
+    bool away = false;
+    while (!interrupted && !songOver(player)) {
+        const bool waiting = player.state() == music::PlayerState::waitingForDevice;
+        if (waiting != away) {
+            if (waiting) std::fprintf(stderr, "miravel-xm: %s\n", deviceLostText(player).c_str());
+            else std::fprintf(stderr, "miravel-xm: sound device back\n");
+            away = waiting;
+        }
+        waitFor(nullptr, 0, 500);
+    }
+}
+
+// Waits for the device's first answer: true once it plays, false when it
+// failed to open (or an interrupt came first).
+bool deviceOpened(const music::Player& player) {
+    while (!interrupted && player.state() == music::PlayerState::waitingForDevice && !player.deviceError()) {
+        waitFor(nullptr, 0, 20);
+    }
+    return player.state() != music::PlayerState::waitingForDevice;
 }
 
 }  // namespace
@@ -96,8 +146,10 @@ void playWithoutTerminal() {
 // miravel-xm play FILE [--no-loop]: plays a module on the default sound
 // device. On a terminal it shows order, row, elapsed time and levels on one
 // line, space pauses and resumes, q quits; without one it plays until the song
-// ends (--no-loop) or a SIGINT or SIGTERM arrives. Every way out goes through
-// the player's stop.
+// ends (--no-loop) or a SIGINT or SIGTERM arrives. A device lost mid-song is
+// said on the status line (or standard error) and the song goes on when it is
+// back. Every way out goes through the player's stop, which waits only a
+// moment for the device to close.
 int runPlay(std::span<const char* const> arguments) {
     const char* path = nullptr;
     bool noLoop = false;
@@ -111,14 +163,25 @@ int runPlay(std::span<const char* const> arguments) {
         return 2;
     }
     catchInterrupts();
-    const std::uint32_t flags = music::MUSIC_SOURCE_FILE | (noLoop ? music::MUSIC_NO_LOOP : 0);
-    if (music::MusicPlay(reinterpret_cast<std::uintptr_t>(path), 0, flags) == 0) {
-        std::fprintf(stderr, "miravel-xm: cannot play %s (not a playable module, or no sound device)\n", path);
-        return 1;
+    music::Player player;
+    if (const auto error = player.playFile(path, {.loop = !noLoop})) {
+        if (error->failure == music::PlayerFailure::unreadable) {
+            std::fprintf(stderr, "miravel-xm: cannot read %s: %s\n", path, error->reason.c_str());
+        } else if (error->failure == music::PlayerFailure::notAModule) {
+            std::fprintf(stderr, "miravel-xm: %s: not a playable module: %s\n", path, error->reason.c_str());
+        } else {
+            std::fprintf(stderr, "miravel-xm: cannot play %s: %s\n", path, error->reason.c_str());
+        }
+        return kUnplayableFile;
     }
-    if (isatty(STDIN_FILENO)) playOnTerminal();
-    else playWithoutTerminal();
-    music::MusicPlay(0, 0, 0);
+    if (!deviceOpened(player)) {
+        if (interrupted) return 0;
+        const auto error = player.deviceError();
+        std::fprintf(stderr, "miravel-xm: no sound device: %s\n", error ? error->reason.c_str() : "");
+        return kNoSoundDevice;
+    }
+    if (isatty(STDIN_FILENO)) playOnTerminal(player);
+    else playWithoutTerminal(player);
     return 0;
 }
 
