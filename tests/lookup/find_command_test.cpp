@@ -28,7 +28,7 @@ std::string closedBase() { return "http://127.0.0.1:" + std::to_string(testing::
 
 class FindCommandTest : public ::testing::Test {
 protected:
-    FindCommandTest() : network_(curl_, log), window_(log), pages_(window_, network_, scratch.path()) {
+    FindCommandTest() : network_(curl_, log), window_(log), pages_(window_, calls_, scratch.path()) {
         fields.ip = "10.0.0.1";
         fields.hostName = "antes";
     }
@@ -39,7 +39,7 @@ protected:
     }
     // The command with both primary names on one server, as the tests host it.
     void find(const std::string& primaryBase, const std::string& mirrorBase) {
-        findMyAddress(fields, network_, pages_, ipServiceEndpoints(primaryBase, primaryBase, mirrorBase));
+        findMyAddress(fields, calls_, pages_, ipServiceEndpoints(primaryBase, primaryBase, mirrorBase));
     }
 
     LoopbackHttpServer primary;
@@ -49,6 +49,7 @@ protected:
     EventLog log;
     platform::CurlNetwork curl_{testing::kShortLimits};
     testing::LoggingNetwork network_;
+    platform::DirectNetworkCalls calls_{network_};
     testing::RecordingWindow window_;
     PageFetch pages_;
     testing::PlainFields fields;
@@ -96,7 +97,7 @@ TEST_F(FindCommandTest, EachQueryChoosesItsServerByItself) {
     answer(mirror, "203.0.113.9", "espejo.example");
     primary.serve("/ip/HostName.php", {.body = "primario.example"});
     const auto endpoints = ipServiceEndpoints(closedBase(), primary.address(), mirror.address());
-    findMyAddress(fields, network_, pages_, endpoints);
+    findMyAddress(fields, calls_, pages_, endpoints);
     EXPECT_EQ(fields.ip, "203.0.113.9");
     EXPECT_EQ(fields.hostName, "primario.example");
     EXPECT_EQ(mirror.requests("/ip/HostName.php"), 0);
@@ -146,7 +147,7 @@ TEST_F(FindCommandTest, TheHostNameWrittenSecondIsTheOneThatStays) {
     // When neither host-name server answers, the prompt put back by the
     // address write stays.
     primary.serve("/ip/HostName.php", {.body = "otro"});
-    findMyAddress(fields, network_, pages_, ipServiceEndpoints(primary.address(), closedBase(), closedBase()));
+    findMyAddress(fields, calls_, pages_, ipServiceEndpoints(primary.address(), closedBase(), closedBase()));
     EXPECT_EQ(fields.hostName, kPrompt);
 }
 
@@ -245,7 +246,7 @@ TEST_F(FindCommandTest, AnEmptyHostNameMirrorLooksUpTheNameOfTheAddressJustFound
         const std::string addressServer = row.addressReply ? primary.address() : closedBase();
         ServiceEndpoints endpoints = ipServiceEndpoints(addressServer, closedBase(), closedBase());
         endpoints.mirrorHostName = "";
-        findMyAddress(fields, network_, pages_, endpoints);
+        findMyAddress(fields, calls_, pages_, endpoints);
         const std::string shown = row.addressReply ? row.addressReply : "(none)";
         EXPECT_EQ(fields.hostName, row.hostName) << shown;
         const bool looked =
@@ -258,7 +259,7 @@ TEST_F(FindCommandTest, AnEmptyHostNameMirrorLooksUpTheNameOfTheAddressJustFound
     answer(primary, "127.0.0.1", "primario.example");
     ServiceEndpoints endpoints = ipServiceEndpoints(primary.address(), primary.address(), closedBase());
     endpoints.mirrorHostName = "";
-    findMyAddress(fields, network_, pages_, endpoints);
+    findMyAddress(fields, calls_, pages_, endpoints);
     EXPECT_EQ(fields.hostName, "primario.example");
     EXPECT_EQ(std::count(log.begin(), log.end(), "reverse 127.0.0.1"), 0);
 }
@@ -280,10 +281,11 @@ TEST(FindCommandTime, ADrippingServerUsesUpTheCommandsTimeAndTheRestIsNotAsked) 
                                    .download = std::chrono::seconds(60),
                                    .command = std::chrono::seconds(3),
                                    .maxReplyBytes = 4096});
-    PageFetch pages(window, network, scratch.path());
+    platform::DirectNetworkCalls calls(network);
+    PageFetch pages(window, calls, scratch.path());
     testing::PlainFields fields;
     fields.ip = "10.0.0.1";
-    findMyAddress(fields, network, pages, ipServiceEndpoints(primary.address(), primary.address(), mirror.address()));
+    findMyAddress(fields, calls, pages, ipServiceEndpoints(primary.address(), primary.address(), mirror.address()));
     EXPECT_EQ(boxes.shown, std::vector<Shown>{kOfflineBox});
     EXPECT_EQ(fields.ip, "");
     EXPECT_EQ(fields.hostName, kPrompt) << "neither host-name server was asked";
@@ -293,7 +295,7 @@ TEST(FindCommandTime, ADrippingServerUsesUpTheCommandsTimeAndTheRestIsNotAsked) 
 
     // The next command has its full time again.
     primary.serve("/ip/", {.body = "198.51.100.1\n"});
-    findMyAddress(fields, network, pages, ipServiceEndpoints(primary.address(), primary.address(), mirror.address()));
+    findMyAddress(fields, calls, pages, ipServiceEndpoints(primary.address(), primary.address(), mirror.address()));
     EXPECT_EQ(fields.ip, "198.51.100.1");
     EXPECT_EQ(fields.hostName, "primario.example");
 }
@@ -303,9 +305,10 @@ class SlowReader final : public platform::MessageBoxes {
 public:
     SlowReader() : previous_(platform::replaceMessageBoxes(this)) {}
     ~SlowReader() override { platform::replaceMessageBoxes(previous_); }
-    void show(const std::string&, unsigned, const std::string&) override {
+    void show(const std::string&, unsigned, const std::string&, platform::AfterBox closed) override {
         ++shown;
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        closed();
     }
     int shown = 0;
 
@@ -325,9 +328,10 @@ TEST(FindCommandTime, TimeSpentOnAMessageBoxIsNotNetworkTime) {
                                    .download = std::chrono::seconds(2),
                                    .command = std::chrono::seconds(1),
                                    .maxReplyBytes = 4096});
-    PageFetch pages(window, network, scratch.path());
+    platform::DirectNetworkCalls calls(network);
+    PageFetch pages(window, calls, scratch.path());
     testing::PlainFields fields;
-    findMyAddress(fields, network, pages, ipServiceEndpoints(primary.address(), primary.address(), primary.address()));
+    findMyAddress(fields, calls, pages, ipServiceEndpoints(primary.address(), primary.address(), primary.address()));
     EXPECT_EQ(reader.shown, 1);
     EXPECT_EQ(fields.ip, "");
     EXPECT_EQ(fields.hostName, "primario.example") << "the host name was still asked after the box";
