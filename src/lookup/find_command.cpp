@@ -136,6 +136,7 @@ bool FindCommand::start(std::function<void()> ended) {
 void FindCommand::cancel() {
     if (!running_) return;
     network_.network().cancel();
+    pages_.cancel();
     running_->stop();
     running_.reset();
 }

@@ -40,7 +40,8 @@ std::filesystem::path PageFetch::defaultTemporaryFolder() { return platform::Tem
 
 void PageFetch::GetPage(const std::string& sUrl, Reply reply) {
     window_.setBusyPointer(true);
-    window_.yieldThen([this, sUrl, reply = std::move(reply)]() mutable {
+    window_.yieldThen([this, sUrl, reply = std::move(reply), generation = generation_]() mutable {
+        if (generation != generation_) return;
         auto file = platform::TemporaryFile::create(temporaryFolder_);
         // A file that cannot be created or written is this computer's fault,
         // not the server's: the error pair says so, with the system's reason.
@@ -54,27 +55,31 @@ void PageFetch::GetPage(const std::string& sUrl, Reply reply) {
             return;
         }
         auto kept = std::make_shared<platform::TemporaryFile>(std::move(*file));
-        network_.downloadToFile(sUrl, kept->descriptor(), [this, kept, reply](platform::DownloadResult download) {
-            window_.setBusyPointer(false);
-            if (!download && download.error().fileError != 0) {
-                const int number = download.error().fileError;
-                platform::showErrorPair(
-                    number, "No se pudo escribir el archivo temporal " + kept->createdAs() + ": " + describe(number),
-                    [reply] { reply(""); });
-                return;
-            }
-            if (!download) {
-                platform::messageBoxes().show(kOfflineText, platform::kMessageCritical, kOfflineTitle,
-                                              [reply] { reply(""); });
-                return;
-            }
-            const auto bytes = kept->readAll();
-            if (!bytes) {
-                platform::showErrorPair(bytes.error().value(), describe(bytes.error().value()), [reply] { reply(""); });
-                return;
-            }
-            reply(pageBytesToText(*bytes));
-        });
+        network_.downloadToFile(
+            sUrl, kept->descriptor(), [this, kept, reply, generation](platform::DownloadResult download) {
+                if (generation != generation_) return;
+                window_.setBusyPointer(false);
+                if (!download && download.error().fileError != 0) {
+                    const int number = download.error().fileError;
+                    platform::showErrorPair(
+                        number,
+                        "No se pudo escribir el archivo temporal " + kept->createdAs() + ": " + describe(number),
+                        [reply] { reply(""); });
+                    return;
+                }
+                if (!download) {
+                    platform::messageBoxes().show(kOfflineText, platform::kMessageCritical, kOfflineTitle,
+                                                  [reply] { reply(""); });
+                    return;
+                }
+                const auto bytes = kept->readAll();
+                if (!bytes) {
+                    platform::showErrorPair(bytes.error().value(), describe(bytes.error().value()),
+                                            [reply] { reply(""); });
+                    return;
+                }
+                reply(pageBytesToText(*bytes));
+            });
     });
 }
 

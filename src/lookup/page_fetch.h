@@ -38,6 +38,9 @@ public:
     // downloads into a file of its own that has no name from the moment it is
     // created, so nothing is ever left behind.
     void GetPage(const std::string& sUrl, Reply reply);
+    // The fetches under way end where they stand: no further step is taken,
+    // no box shown and no reply handed over.
+    void cancel() { ++generation_; }
 
     platform::NetworkCalls& network() { return network_; }
 
@@ -47,6 +50,7 @@ private:
     PageFetchWindow& window_;
     platform::NetworkCalls& network_;
     std::filesystem::path temporaryFolder_;
+    unsigned generation_ = 0;
 };
 
 }  // namespace miravel::lookup

@@ -60,6 +60,8 @@ private:
 
 void showOverOwner(QWidget* window) {
     window->setAttribute(Qt::WA_DeleteOnClose);
+    // Qt's own modality (a message box asks for it) would refuse the owner's close.
+    window->setWindowModality(Qt::NonModal);
     if (QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr) {
         new OwnerInputBlock(window, owner);
     }
