@@ -1,7 +1,10 @@
 #include "lookup/find_command.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <map>
 #include <optional>
 #include <thread>
@@ -335,6 +338,113 @@ TEST(FindCommandTime, TimeSpentOnAMessageBoxIsNotNetworkTime) {
     EXPECT_EQ(reader.shown, 1);
     EXPECT_EQ(fields.ip, "");
     EXPECT_EQ(fields.hostName, "primario.example") << "the host name was still asked after the box";
+}
+
+// A network whose calls wait until the test answers them, one at a time, as
+// the worker's results come back to the window thread.
+class PendingCalls final : public platform::NetworkCalls {
+public:
+    struct Call {
+        std::string what;
+        std::function<void(bool)> probed;
+        std::function<void(platform::DownloadResult)> downloaded;
+        int file = -1;
+    };
+    platform::Network& network() override { return network_; }
+    void canConnect(const std::string& address, std::function<void(bool)> done) override {
+        pending.push_back({"probe " + address, std::move(done), {}, -1});
+    }
+    void downloadToFile(const std::string& address, int file,
+                        std::function<void(platform::DownloadResult)> done) override {
+        pending.push_back({"download " + address, {}, std::move(done), file});
+    }
+    void hostNameOf(const std::string& address, std::function<void(std::string)>) override {
+        pending.push_back({"reverse " + address, {}, {}, -1});
+    }
+    // Answers the oldest call.
+    void answer(bool reachable) {
+        Call call = std::move(pending.front());
+        pending.pop_front();
+        if (call.probed) call.probed(reachable);
+        if (call.downloaded) {
+            if (reachable) (void)::write(call.file, "198.51.100.1", 12);
+            call.downloaded(reachable ? platform::DownloadResult{} : std::unexpected(platform::DownloadFailure{}));
+        }
+    }
+
+    class CountingNetwork final : public platform::Network {
+    public:
+        void beginCommand() override { ++begun; }
+        void endCommand() override { ++ended; }
+        bool canConnect(const std::string&) override { return false; }
+        platform::DownloadResult downloadToFile(const std::string&, int) override { return {}; }
+        std::string hostNameOf(const std::string& address) override { return address; }
+        void cancel() override { ++cancelled; }
+        int begun = 0, ended = 0, cancelled = 0;
+    };
+    CountingNetwork network_;
+    std::deque<Call> pending;
+};
+
+// One run at a time: a second start while the first waits for the network is
+// refused and asks nothing; the run ends when its last answer comes.
+TEST(FindCommandRun, ASecondStartWhileARunWaitsAsksNothing) {
+    testing::MessageBoxRecorder boxes;
+    testing::ScratchFolder scratch;
+    EventLog log;
+    testing::RecordingWindow window(log);
+    PendingCalls calls;
+    PageFetch pages(window, calls, scratch.path());
+    testing::PlainFields fields;
+    FindCommand command(fields, calls, pages, ipServiceEndpoints("http://a", "http://h", "http://m"));
+    int ended = 0;
+    ASSERT_TRUE(command.start([&] { ++ended; }));
+    EXPECT_FALSE(command.start([&] { ++ended; }));
+    ASSERT_EQ(calls.pending.size(), 1u) << "the second start asked nothing";
+    calls.answer(true);  // address probe
+    EXPECT_FALSE(command.start());
+    calls.answer(true);  // address download
+    EXPECT_EQ(fields.ip, "198.51.100.1");
+    calls.answer(false);  // host-name primary probe
+    calls.answer(false);  // host-name mirror probe
+    EXPECT_TRUE(calls.pending.empty());
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(command.isRunning());
+    EXPECT_EQ(calls.network_.begun, 1);
+    EXPECT_EQ(calls.network_.ended, 1);
+    EXPECT_TRUE(scratch.isEmpty());
+}
+
+// Cancelled at any step, a run cancels the network and takes no further step
+// when the answer it waited for comes after all: nothing is written or shown.
+TEST(FindCommandRun, ACancelledRunTakesNoFurtherStep) {
+    for (int answeredBefore = 0; answeredBefore < 3; ++answeredBefore) {
+        testing::MessageBoxRecorder boxes;
+        testing::ScratchFolder scratch;
+        EventLog log;
+        testing::RecordingWindow window(log);
+        PendingCalls calls;
+        PageFetch pages(window, calls, scratch.path());
+        testing::PlainFields fields;
+        fields.ip = "10.0.0.1";
+        int ended = 0;
+        {
+            FindCommand command(fields, calls, pages, ipServiceEndpoints("http://a", "http://h", "http://m"));
+            ASSERT_TRUE(command.start([&] { ++ended; }));
+            for (int step = 0; step < answeredBefore; ++step) calls.answer(step != 1);  // a failed download at 1
+            command.cancel();
+            EXPECT_FALSE(command.isRunning());
+            EXPECT_EQ(calls.network_.cancelled, 1) << answeredBefore;
+            EXPECT_EQ(calls.network_.ended, 1) << "the command's time ended with it";
+        }
+        const std::size_t boxesBefore = boxes.shown.size();
+        const std::string ipBefore = fields.ip;
+        while (!calls.pending.empty()) calls.answer(false);  // answers arriving after the cancel
+        EXPECT_EQ(boxes.shown.size(), boxesBefore) << answeredBefore;
+        EXPECT_EQ(fields.ip, ipBefore) << answeredBefore;
+        EXPECT_EQ(ended, 0) << answeredBefore;
+        EXPECT_TRUE(scratch.isEmpty());
+    }
 }
 
 class MapSettings final : public platform::Settings {
