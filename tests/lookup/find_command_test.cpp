@@ -386,17 +386,24 @@ public:
     std::deque<Call> pending;
 };
 
-// One run at a time: a second start while the first waits for the network is
-// refused and asks nothing; the run ends when its last answer comes.
-TEST(FindCommandRun, ASecondStartWhileARunWaitsAsksNothing) {
+// What a run needs around it, with the network's answers in the test's hands.
+struct PendingRunSetting {
     testing::MessageBoxRecorder boxes;
     testing::ScratchFolder scratch;
     EventLog log;
-    testing::RecordingWindow window(log);
+    testing::RecordingWindow window{log};
     PendingCalls calls;
-    PageFetch pages(window, calls, scratch.path());
+    PageFetch pages{window, calls, scratch.path()};
     testing::PlainFields fields;
-    FindCommand command(fields, calls, pages, ipServiceEndpoints("http://a", "http://h", "http://m"));
+    ServiceEndpoints endpoints = ipServiceEndpoints("http://a", "http://h", "http://m");
+};
+
+// One run at a time: a second start while the first waits for the network is
+// refused and asks nothing; the run ends when its last answer comes.
+TEST(FindCommandRun, ASecondStartWhileARunWaitsAsksNothing) {
+    PendingRunSetting setting;
+    auto& [boxes, scratch, log, window, calls, pages, fields, endpoints] = setting;
+    FindCommand command(fields, calls, pages, endpoints);
     int ended = 0;
     ASSERT_TRUE(command.start([&] { ++ended; }));
     EXPECT_FALSE(command.start([&] { ++ended; }));
@@ -419,17 +426,12 @@ TEST(FindCommandRun, ASecondStartWhileARunWaitsAsksNothing) {
 // when the answer it waited for comes after all: nothing is written or shown.
 TEST(FindCommandRun, ACancelledRunTakesNoFurtherStep) {
     for (int answeredBefore = 0; answeredBefore < 3; ++answeredBefore) {
-        testing::MessageBoxRecorder boxes;
-        testing::ScratchFolder scratch;
-        EventLog log;
-        testing::RecordingWindow window(log);
-        PendingCalls calls;
-        PageFetch pages(window, calls, scratch.path());
-        testing::PlainFields fields;
+        PendingRunSetting setting;
+        auto& [boxes, scratch, log, window, calls, pages, fields, endpoints] = setting;
         fields.ip = "10.0.0.1";
         int ended = 0;
         {
-            FindCommand command(fields, calls, pages, ipServiceEndpoints("http://a", "http://h", "http://m"));
+            FindCommand command(fields, calls, pages, endpoints);
             ASSERT_TRUE(command.start([&] { ++ended; }));
             for (int step = 0; step < answeredBefore; ++step) calls.answer(step != 1);  // a failed download at 1
             command.cancel();
