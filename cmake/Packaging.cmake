@@ -84,11 +84,12 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The shared libraries the programs link come from dpkg-shlibdeps. What they
 # load or run by name does not show there: Qt's X11 platform plugin and GIF
 # reader are in libqt6gui6, which the linked libraries already bring; the
-# Liberation fonts the windows are drawn in are added here, and xdg-open for
-# the links is recommended. Native Wayland windows need qt6-wayland; without
-# it Qt uses X11 (Xwayland).
+# Liberation fonts the windows are drawn in and Qt's Spanish translation (the
+# toolkit's own texts, such as the message box's "Aceptar") are added here,
+# and xdg-open for the links is recommended. Native Wayland windows need
+# qt6-wayland; without it Qt uses X11 (Xwayland).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-wayland")
 include(CPack)

@@ -19,10 +19,13 @@
 #include "about/system_report.h"
 #include "about/text_box.h"
 #include "app_version.h"
+#include "platform/accessible_texts.h"
+#include "platform/announcement.h"
 #include "platform/clickable_label.h"
 #include "platform/clipboard.h"
 #include "platform/control_design.h"
 #include "platform/display_facts.h"
+#include "platform/focus_ring.h"
 #include "platform/linux_system_facts.h"
 #include "platform/locale_info.h"
 #include "platform/maker_site.h"
@@ -46,6 +49,7 @@ using platform::Face;
 using platform::FontDesign;
 using platform::rgb;
 using platform::twipsRect;
+namespace texts = platform::accessible_texts;
 
 enum class Kind {
     Shape,
@@ -133,6 +137,16 @@ constexpr platform::ControlDesign<Kind> kControls[] = {
     {.name = "Anto(5)", .kind = Kind::TorchBox, .box = {5520, 6720, 855, 615}, .picture = "torch-5.gif"},
 };
 // clang-format on
+
+// What assistive technology reads for the controls whose look alone says
+// what they are.
+constexpr std::pair<std::string_view, const char*> kAccessibleNames[] = {
+    {"cmdSound", texts::kMusic},           {"imgCorreo", texts::kMail},
+    {"imgDonar", texts::kDonate},          {"imgCC", texts::kLicence},
+    {"imgWin", texts::kSystemInformation}, {"imgWeb", texts::kWebSite},
+    {"txtDatoVari", texts::kMemoryPanel},  {"cmdCopy", texts::kCopy},
+    {"txtDatos", texts::kSystemReport},    {"cmdOK", texts::kAccept},
+};
 
 // A press on these moves the window, as one on the panels does.
 constexpr std::string_view kDragHandles[] = {"AntoIz", "AntoDe", "fraAbout", "lblAutor", "lblTitle", "picIcon"};
@@ -279,6 +293,13 @@ void frmAbout::buildControls() {
         button->setIconSize(QSize(side, side));
     }
     cmdOK_->setDefault(true);
+    for (const auto& [name, accessibleName] : kAccessibleNames) {
+        findChild<QWidget*>(text(name))->setAccessibleName(QString::fromUtf8(accessibleName));
+    }
+    // Music on or off, for assistive technology: checked while it plays.
+    cmdSound_->setCheckable(true);
+    cmdSound_->setChecked(cmdSound_->text() == kPlaying);
+    platform::showFocusRing(this);
     txtDatoVari_->setText(
         QString::fromUtf8(kMemoryPanelDesignText.data(), static_cast<qsizetype>(kMemoryPanelDesignText.size())));
 
@@ -377,6 +398,7 @@ void frmAbout::cmdSound_Click() {
 
 void frmAbout::cmdCopy_Click() {
     platform::replaceClipboardText((txtDatoVari_->text() + QStringLiteral("\r\n") + txtDatos_->text()).toStdString());
+    platform::announce(this, QString::fromUtf8(texts::kCopied));
     txtDatoVari_->setFocus();
 }
 

@@ -23,16 +23,17 @@ void SymbolButton::setSymbolIcon(const QString& caption, const QIcon& icon) {
     update();
 }
 
-void SymbolButton::paintEvent(QPaintEvent* event) {
-    if (symbolFontInstalled_) {
-        QPushButton::paintEvent(event);
-        return;
-    }
+void SymbolButton::paintEvent(QPaintEvent*) {
     QStylePainter painter(this);
     QStyleOptionButton option;
     initStyleOption(&option);
-    option.text.clear();
-    option.icon = icons_.value(text());
+    // A checked button tells assistive technology its state; on the screen
+    // the caption alone shows it, so the button never looks pressed in.
+    option.state &= ~QStyle::State_On;
+    if (!symbolFontInstalled_) {
+        option.text.clear();
+        option.icon = icons_.value(text());
+    }
     painter.drawControl(QStyle::CE_PushButton, option);
 }
 

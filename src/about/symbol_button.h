@@ -6,7 +6,8 @@
 
 // A push button whose caption is a character of a symbol font. Where that
 // font is installed the caption is drawn in it; elsewhere the button shows
-// the icon given for the caption, while text() still holds the caption.
+// the icon given for the caption, while text() still holds the caption. A
+// checkable one is drawn alike checked or not: its caption shows the state.
 namespace miravel::about {
 
 class SymbolButton : public QPushButton {

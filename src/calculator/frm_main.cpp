@@ -1,6 +1,5 @@
 #include "calculator/frm_main.h"
 
-#include <QPointer>
 #include <optional>
 #include <variant>
 
@@ -12,13 +11,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopedValueRollback>
 
 #include "calculator/address_input_rules.h"
 #include "calculator/address_model.h"
+#include "platform/accessible_texts.h"
+#include "platform/announcement.h"
 #include "platform/clickable_label.h"
 #include "platform/control_design.h"
+#include "platform/focus_ring.h"
 #include "platform/key_codes.h"
 #include "platform/maker_site.h"
 #include "platform/message_box.h"
@@ -124,6 +127,14 @@ QWidget* makeControl(Kind kind, const QString& caption, Qt::Alignment alignment,
     return nullptr;
 }
 
+// Each field is named, for assistive technology, by the caption beside it.
+constexpr std::pair<std::string_view, std::string_view> kFieldCaptions[] = {
+    {"txtIp", "lblIp"},
+    {"txtHostName", "lblHost"},
+    {"txtDec", "lblIpDec"},
+    {"txtHex", "lblHex"},
+};
+
 // The entries of a text field's menu. None shows a shortcut: the address
 // field swallows Ctrl+letter keys, and every entry here runs the field's
 // rules like any other change of its text.
@@ -194,6 +205,10 @@ void frmMain::buildControls() {
     lblVisita_->hide();
     lblLink_->hide();
     lblAcerca_->adjustSize();
+    for (const auto& [field, caption] : kFieldCaptions) {
+        findChild<QLabel*>(text(caption))->setBuddy(findChild<QLineEdit*>(text(field)));
+    }
+    platform::showFocusRing(this);
 
     // Key preview, input methods and GotFocus: the window sees every key
     // before the control does.
@@ -262,7 +277,8 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (commandRunning_) return key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab;
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    if (enter && !qobject_cast<QPushButton*>(watched)) {
+    // A focused button or link takes Enter itself.
+    if (enter && !qobject_cast<QPushButton*>(watched) && !qobject_cast<platform::ClickableLabel*>(watched)) {
         cmdCalcular_->click();
         return true;
     }
@@ -362,20 +378,40 @@ void frmMain::cmdCalcular_Click() {
         platform::showErrorPair(error->number, error->description);
     } else {
         txtIp_GotFocus();
+        platform::announceValues(this, {txtDec_, txtHex_});
     }
 }
 
 void frmMain::cmdBuscar_Click() {
-    if (findCommand_ && !commandRunning_) findCommand_();
+    if (!findCommand_ || commandRunning_) return;
+    ipBeforeLookup_ = txtIp_->text();
+    hostNameBeforeLookup_ = txtHostName_->text();
+    lookupRunning_ = false;
+    const QPointer<frmMain> window(this);
+    findCommand_();
+    // A command that ran to its end in there is told now; one that runs on
+    // is told when it ends.
+    if (window && !lookupRunning_) announceLookup();
+}
+
+void frmMain::announceLookup() {
+    if (txtIp_->text() == ipBeforeLookup_ && txtHostName_->text() == hostNameBeforeLookup_) {
+        platform::announce(this, QString::fromUtf8(platform::accessible_texts::kNoAnswer));
+    } else {
+        platform::announceValues(this, {txtIp_, txtHostName_});
+    }
 }
 
 void frmMain::setCommandRunning(bool running) {
+    const bool ended = commandRunning_ && !running;
     commandRunning_ = running;
     if (running) {
+        lookupRunning_ = true;
         setCursor(Qt::BusyCursor);
     } else {
         unsetCursor();
     }
+    if (ended) announceLookup();
 }
 
 void frmMain::setBusyPointer(bool busy) { setCursor(busy ? Qt::WaitCursor : Qt::BusyCursor); }
@@ -399,6 +435,8 @@ void frmMain::lblAcerca_Click() {
 // the centre of the caption line above it.
 void frmMain::setLinkCaption(const QString& caption) {
     lblLink_->setText(caption);
+    // An empty link, left showing after a rejection, is no stop for Tab.
+    lblLink_->setFocusPolicy(caption.isEmpty() ? Qt::NoFocus : Qt::TabFocus);
     lblLink_->adjustSize();
     const QRect line = lblVisita_->geometry();
     const int left = line.x() + (line.width() - lblLink_->width()) / 2;

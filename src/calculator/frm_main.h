@@ -92,6 +92,8 @@ private:
     // Shows the model's state in the controls.
     void render();
     void fieldEdited(QLineEdit* field);
+    // Announces what "Buscar mi IP" found, or that it found nothing.
+    void announceLookup();
 
     QFrame* FraPrinc_ = nullptr;
     QLabel* lblIp_ = nullptr;
@@ -112,6 +114,10 @@ private:
     MainWindowModel model_;
     bool rendering_ = false;
     bool commandRunning_ = false;
+    // What the fields held when "Buscar mi IP" started, to tell what it found.
+    QString ipBeforeLookup_;
+    QString hostNameBeforeLookup_;
+    bool lookupRunning_ = false;
     FindCommand findCommand_;
     AboutCommand aboutCommand_;
     bool activatedOnce_ = false;

@@ -11,6 +11,7 @@
 #include "calculator/calc_command_line.h"
 #include "platform/pictures.h"
 #include "platform/termination_signals.h"
+#include "platform/toolkit_translation.h"
 #include "startup/frm_splash.h"
 
 namespace {
@@ -50,6 +51,7 @@ int runWindows(int argc, char** argv) {
     QApplication::setApplicationName(QString::fromLatin1(miravel::build::kProductName));
     QApplication::setApplicationVersion(QString::fromLatin1(miravel::build::kVersionText));
     QApplication::setWindowIcon(miravel::platform::programIcon());
+    miravel::platform::loadSpanishToolkitTexts();
     const miravel::platform::TerminationSignals terminationSignals;
     (new miravel::startup::frmSplash)->show();
     const int status = app.exec();

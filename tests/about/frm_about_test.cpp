@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
@@ -29,6 +30,8 @@
 #include "platform/twips.h"
 #include "platform/window_modality.h"
 #include "platform/window_services.h"
+#include "support/accessible_controls.h"
+#include "support/announcement_recorder.h"
 #include "support/see_through_check.h"
 #include "support/shell_open_recorder.h"
 
@@ -509,6 +512,93 @@ TEST_F(AboutWindow, LinksOpenTheirPagesTheMailLinkAndTheSystemAboutBox) {
               "Dorvane® " + std::to_string(QDate::currentDate().year()) + "\r\nDiseño y programación: Dorvane");
     EXPECT_TRUE(box.shown[0].hasIcon);
     EXPECT_TRUE(about.isVisible());
+}
+
+TEST_F(AboutWindow, TabReachesEveryControlAndEnterOrSpaceOpensEachLink) {
+    MusicRecorder music(0);
+    testing::ShellOpenRecorder shell;
+    AboutBoxRecorder box;
+    frmAbout about(&owner);
+    about.show();
+    about.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&about));
+    child<QWidget>(about, "cmdOK")->setFocus();
+    settle();
+    const char* const chain[] = {"cmdSound", "imgCorreo",   "imgDonar", "imgCC",    "imgWin",
+                                 "imgWeb",   "txtDatoVari", "cmdCopy",  "txtDatos", "cmdOK"};
+    for (const char* name : chain) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), child<QWidget>(about, name)) << name;
+    }
+    // Every link by Enter, then by Space: the same as a click, and the window stays.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        for (const char* name : {"imgCC", "imgDonar", "imgWeb", "imgCorreo", "imgWin"}) {
+            child<QWidget>(about, name)->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(child<QWidget>(about, name), key);
+            settle();
+            EXPECT_TRUE(about.isVisible()) << name;
+        }
+    }
+    ASSERT_EQ(shell.opened.size(), 8u);
+    EXPECT_EQ(shell.opened[0], "https://creativecommons.org/licenses/by-nc-nd/4.0/deed.es");
+    EXPECT_EQ(shell.opened[1], "http://www.miravel.net/Donar.htm");
+    EXPECT_EQ(shell.opened[2], "http://www.miravel.net/Miravel.htm");
+    EXPECT_EQ(shell.opened[3].rfind("mailto:", 0), 0u);
+    EXPECT_EQ(std::vector(shell.opened.begin() + 4, shell.opened.end()),
+              std::vector(shell.opened.begin(), shell.opened.begin() + 4));
+    EXPECT_EQ(box.shown.size(), 2u);
+}
+
+TEST_F(AboutWindow, EveryControlHasASpanishNameAndARole) {
+    MusicRecorder music(1);
+    frmAbout about(&owner);
+    // clang-format off
+    testing::expectAccessibleControls(about, {
+        {"cmdSound", "Música", QAccessible::CheckBox},  // a checkable button: checked while the music plays
+        {"imgCorreo", "Correo", QAccessible::Link},
+        {"imgDonar", "Donar", QAccessible::Link},
+        {"imgCC", "Licencia", QAccessible::Link},
+        {"imgWin", "Información del sistema", QAccessible::Link},
+        {"imgWeb", "Sitio web", QAccessible::Link},
+        {"txtDatoVari", "Memoria y tiempo encendido", QAccessible::EditableText},
+        {"cmdCopy", "Copiar", QAccessible::Button},
+        {"txtDatos", "Informe del sistema", QAccessible::EditableText},
+        {"cmdOK", "Aceptar", QAccessible::Button},
+    });
+    // clang-format on
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(child<QWidget>(about, "txtDatos"))->state().readOnly);
+}
+
+TEST_F(AboutWindow, TheMusicButtonIsCheckedWhileTheMusicPlaysAndLooksTheSameEitherWay) {
+    MusicRecorder music(1);
+    frmAbout about(&owner);
+    about.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+    auto* sound = child<SymbolButton>(about, "cmdSound");
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(sound);
+    for (const char* caption : {"U", "V", "U", "V"}) {
+        EXPECT_EQ(sound->text(), caption);
+        EXPECT_TRUE(accessible->state().checkable);
+        EXPECT_EQ(accessible->state().checked, sound->text() == "U") << caption;
+        sound->click();
+    }
+    // Checked or not, only the caption (its symbol) differs on the screen.
+    sound->setChecked(true);
+    const QImage checked = sound->grab().toImage();
+    sound->setChecked(false);
+    EXPECT_EQ(sound->grab().toImage(), checked);
+}
+
+TEST_F(AboutWindow, CopyingTellsAssistiveTechnologyThatItCopied) {
+    MusicRecorder music(0);
+    testing::AnnouncementRecorder recorder;
+    frmAbout about(&owner);
+    about.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+    const int windowsBefore = static_cast<int>(QApplication::topLevelWidgets().size());
+    about.cmdCopy_Click();
+    EXPECT_EQ(recorder.heardLines(), "Copiado al portapapeles");
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore) << "no new window";
 }
 
 TEST(MailLink, ReachesTheMailProgramWithBlanksAndAccentsIntact) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -22,6 +23,8 @@
 #include "platform/message_box.h"
 #include "platform/twips.h"
 #include "platform/window_services.h"
+#include "support/accessible_controls.h"
+#include "support/announcement_recorder.h"
 #include "support/message_box_recorder.h"
 #include "support/shell_open_recorder.h"
 
@@ -240,12 +243,89 @@ TEST_F(MainWindow, EmptyingTheFieldHidesTheLinkAndAnyChangeResetsTheHostName) {
     EXPECT_EQ(find<QLineEdit>("txtHex")->text(), "");
 }
 
-TEST_F(MainWindow, TabCyclesThroughTheSixControlsInOrder) {
-    for (const char* name : {"cmdBuscar", "txtHostName", "txtDec", "txtHex", "cmdCalcular", "txtIp"}) {
-        QWidget* expected = find<QWidget>(name);
-        press(Qt::Key_Tab);
-        EXPECT_EQ(QApplication::focusWidget(), expected) << expected->objectName().toStdString();
+TEST_F(MainWindow, TabCyclesThroughTheControlsInOrderWithTheLinksLast) {
+    const std::vector<const char*> beforeTheLinks = {"cmdBuscar", "txtHostName", "txtDec", "txtHex", "cmdCalcular"};
+    auto expectChain = [&](std::vector<const char*> chain) {
+        for (const char* name : chain) {
+            press(Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), find<QWidget>(name)) << name;
+        }
+    };
+    // The hexadecimal link takes the focus only while it shows.
+    std::vector<const char*> chain = beforeTheLinks;
+    chain.insert(chain.end(), {"lblAcerca", "txtIp"});
+    expectChain(chain);
+
+    calculateAddress("192.168.1.1");
+    window.txtIp()->setFocus();
+    chain = beforeTheLinks;
+    chain.insert(chain.end(), {"lblLink", "lblAcerca", "txtIp"});
+    expectChain(chain);
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), find<QWidget>("lblAcerca"));
+
+    // A rejection leaves the link showing, but empty: Tab passes it over.
+    calculateAddress("1.2");
+    ASSERT_FALSE(find<QLabel>("lblLink")->isHidden());
+    find<QWidget>("cmdCalcular")->setFocus();
+    expectChain({"lblAcerca"});
+}
+
+TEST_F(MainWindow, EnterOrSpaceOnAFocusedLinkOpensItAndCalculatesNothing) {
+    int aboutRuns = 0;
+    window.setAboutCommand([&] { ++aboutRuns; });
+    calculateAddress("10.0.0.255");
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        find<QWidget>("lblAcerca")->setFocus(Qt::TabFocusReason);
+        press(key);
+        find<QWidget>("lblLink")->setFocus(Qt::TabFocusReason);
+        press(key);
     }
+    EXPECT_EQ(aboutRuns, 3);
+    EXPECT_EQ(shell.opened,
+              std::vector<std::string>(3, "http://www.miravel.net/ip/Enlace.php?Visita=http://0x0A.0x00.0x00.0xFF"));
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(findRuns, 0);
+}
+
+TEST_F(MainWindow, EveryControlHasASpanishNameAndARole) {
+    calculateAddress("192.168.1.1");
+    // clang-format off
+    testing::expectAccessibleControls(window, {
+        {"txtIp", "IP", QAccessible::EditableText},
+        {"cmdBuscar", "Buscar mi IP", QAccessible::Button},
+        {"txtHostName", "HOST", QAccessible::EditableText},
+        {"txtDec", "IP DEC", QAccessible::EditableText},
+        {"txtHex", "IP HEX", QAccessible::EditableText},
+        {"cmdCalcular", "Calcular Valores", QAccessible::Button},
+        {"lblLink", "http://0xC0.0xA8.0x01.0x01", QAccessible::Link},
+        {"lblAcerca", "Acerca", QAccessible::Link},
+    });
+    // clang-format on
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(find<QWidget>("txtDec"))->text(QAccessible::Description),
+              "Valor Decimal");
+}
+
+TEST_F(MainWindow, ResultsAndLookupsAreAnnouncedWithoutMovingTheFocus) {
+    testing::AnnouncementRecorder recorder;
+    type("192.168.1.1");
+    press(Qt::Key_Return);
+    EXPECT_EQ(recorder.heardLines(), "IP DEC: 3232235777. IP HEX: C0A80101");
+    EXPECT_EQ(QApplication::focusWidget(), window.txtIp());
+
+    // A lookup that reaches nobody changes nothing, and says so.
+    window.cmdBuscar_Click();
+    window.setFindCommand([this] {
+        window.txtIp()->setText(QStringLiteral("203.0.113.7"));
+        window.txtHostName()->setText(QStringLiteral("equipo.example"));
+    });
+    window.cmdBuscar_Click();
+    EXPECT_EQ(
+        recorder.heardLines(),
+        "IP DEC: 3232235777. IP HEX: C0A80101\nBuscar mi IP: sin respuesta\nIP: 203.0.113.7. HOST: equipo.example");
+    // A rejected address is told by its message box alone.
+    calculateAddress("1.2");
+    EXPECT_EQ(recorder.heard().size(), 3);
 }
 
 TEST_F(MainWindow, TabbingIntoAReadOnlyFieldSelectsItsTextAndTypingChangesNothing) {
