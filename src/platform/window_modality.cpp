@@ -42,6 +42,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // As a modal window's owner does, the owner takes the focus back when
+        // the window closes.
+        if (watched == window_ && event->type() == QEvent::Hide && owner_) owner_->activateWindow();
         if (!owner_ || !isInput(event->type()) || !watched->isWidgetType()) return false;
         if (static_cast<QWidget*>(watched)->window() != owner_) return false;
         if (event->type() == QEvent::MouseButtonPress && window_) {

@@ -16,6 +16,7 @@
 #include "lookup/page_text.h"
 #include "lookup_test_support.h"
 #include "platform/clickable_label.h"
+#include "support/announcement_recorder.h"
 #include "support/loopback_http_server.h"
 #include "support/message_box_recorder.h"
 
@@ -103,7 +104,9 @@ protected:
 };
 
 TEST_F(MainWindowFind, TheFindButtonFillsBothFieldsWithTheBusyPointerOnlyDuringDownloads) {
+    const testing::AnnouncementRecorder heard;
     clickFind();
+    EXPECT_EQ(heard.heardLines(), "IP: 198.51.100.1. HOST: primario.example") << "told once, when it has ended";
     EXPECT_EQ(text(window.txtIp()), "198.51.100.1");
     EXPECT_EQ(text(window.txtHostName()), "primario.example");
     EXPECT_EQ(network->busyDuringDownload, (std::vector<bool>{true, true}));
