@@ -34,6 +34,7 @@
 #include "platform/pictures.h"
 #include "platform/shell_open.h"
 #include "platform/system_about_box.h"
+#include "platform/window_modality.h"
 #include "platform/window_services.h"
 
 // The pictures live in a static library: naming the initialiser keeps the
@@ -235,9 +236,11 @@ std::string programFileBaseName() {
 
 }  // namespace
 
-void showAboutWindow(QWidget* owner) {
-    frmAbout about(owner);
-    about.exec();
+frmAbout* showAboutWindow(QWidget* owner) {
+    auto* about = new frmAbout(owner);
+    QObject::connect(about, &QDialog::finished, about, &QObject::deleteLater);
+    platform::showOverOwner(about);
+    return about;
 }
 
 frmAbout::frmAbout(QWidget* owner) : QDialog(owner, Qt::Tool | Qt::FramelessWindowHint), owner_(owner) {

@@ -19,9 +19,12 @@ class TextBox;
 
 inline constexpr int kTorchFrames = 6;
 
-// Loads the about window afresh and shows it modally over `owner`, which
-// takes no input until it closes; it is unloaded when it closes.
-void showAboutWindow(QWidget* owner);
+class frmAbout;
+
+// Loads the about window afresh and shows it over `owner`, which takes no
+// input until it closes; it is unloaded when it closes and then deleted.
+// Nothing waits for it: this returns at once.
+frmAbout* showAboutWindow(QWidget* owner);
 
 // The about window: a borderless, partly see-through window over two rounded
 // panels, with the product's title, the credit line, the links, the system

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 #include "calculator/address_input_rules.h"
 #include "calculator/address_model.h"
@@ -22,7 +23,6 @@
 #include "platform/control_design.h"
 #include "platform/focus_ring.h"
 #include "platform/key_codes.h"
-#include "platform/keystroke_sender.h"
 #include "platform/maker_site.h"
 #include "platform/message_box.h"
 #include "platform/pictures.h"
@@ -40,7 +40,6 @@ using platform::rgb;
 
 enum class Kind { Frame, AddressField, ReadOnlyField, CommandButton, Label, Link };
 
-constexpr int kAddressMaxLength = 15;
 constexpr double kClientWidthTwips = 5190;
 constexpr double kClientHeightTwips = 4635;
 constexpr FontDesign kWindowFont{Face::MsSansSerif, 8.25};
@@ -200,7 +199,7 @@ void frmMain::buildControls() {
     lblLink_ = findChild<platform::ClickableLabel*>(QStringLiteral("lblLink"));
     lblAcerca_ = findChild<platform::ClickableLabel*>(QStringLiteral("lblAcerca"));
 
-    txtIp_->setMaxLength(kAddressMaxLength);
+    txtIp_->setMaxLength(static_cast<int>(kAddressMaxLength));
     // The default button: Enter anywhere but on another button presses it.
     cmdCalcular_->setDefault(true);
     lblVisita_->hide();
@@ -221,7 +220,9 @@ void frmMain::buildControls() {
 
     connect(cmdCalcular_, &QPushButton::clicked, this, &frmMain::cmdCalcular_Click);
     connect(cmdBuscar_, &QPushButton::clicked, this, &frmMain::cmdBuscar_Click);
-    connect(txtIp_, &QLineEdit::textChanged, this, &frmMain::txtIp_Change);
+    for (QLineEdit* field : {txtIp_, txtHostName_, txtDec_, txtHex_}) {
+        connect(field, &QLineEdit::textChanged, this, [this, field] { fieldEdited(field); });
+    }
     connect(lblLink_, &platform::ClickableLabel::clicked, this, &frmMain::lblLink_Click);
     connect(lblAcerca_, &platform::ClickableLabel::clicked, this, &frmMain::lblAcerca_Click);
 
@@ -233,7 +234,7 @@ void frmMain::showFieldMenu(QLineEdit* field, const QPoint& position) {
     menu.setObjectName(QStringLiteral("menuCampo"));
     bool separatorDue = false;
     for (const MenuEntry& entry : kFieldMenu) {
-        if (entry.editsText && field->isReadOnly()) continue;
+        if (entry.editsText && (field->isReadOnly() || commandRunning_)) continue;
         if (!entry.caption) {
             separatorDue = !menu.isEmpty();
             continue;
@@ -274,6 +275,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return false;
 
     auto* key = static_cast<QKeyEvent*>(event);
+    if (commandRunning_) return key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab;
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
     // A focused button or link takes Enter itself.
     if (enter && !qobject_cast<QPushButton*>(watched) && !qobject_cast<platform::ClickableLabel*>(watched)) {
@@ -307,70 +309,112 @@ bool frmMain::typeCommittedText(const QInputMethodEvent& event) {
 
 void frmMain::Form_KeyPress(int& keyAscii) {
     if (keyAscii != kKeyEscape) return;
-    txtIp_->setText(QString());
-    txtHostName_->setText(QString::fromUtf8(kHostNamePrompt));
-    txtDec_->setText(QString());
-    txtHex_->setText(QString());
+    model_.escape();
+    render();
 }
 
 void frmMain::txtIp_KeyPress(int& keyAscii) { keyAscii = filterAddressKey(keyAscii, txtIp_->text().toStdString()); }
 
 void frmMain::txtIp_Change() {
-    const std::string text = txtIp_->text().toStdString();
-    if (text.empty()) {
-        lblVisita_->hide();
-        lblLink_->hide();
-        txtDec_->setText(QString());
-        txtHex_->setText(QString());
+    const QString text = txtIp_->text();
+    const auto caret = static_cast<std::size_t>(text.left(txtIp_->cursorPosition()).toUtf8().size());
+    model_.editAddress(text.toStdString(), caret, txtIp_->hasFocus());
+    render();
+}
+
+void frmMain::fieldEdited(QLineEdit* field) {
+    if (rendering_) return;
+    const std::string text = field->text().toStdString();
+    if (field == txtIp_) txtIp_Change();
+    else if (field == txtHostName_) model_.setHostName(text);
+    else if (field == txtDec_) model_.setDecimal(text);
+    else if (field == txtHex_) model_.setHexadecimal(text);
+}
+
+void frmMain::writeAddress(const std::string& text) {
+    model_.writeAddress(text, txtIp_->hasFocus());
+    render();
+}
+
+void frmMain::writeHostName(const std::string& text) {
+    model_.setHostName(text);
+    render();
+}
+
+void frmMain::render() {
+    const MainWindowState& state = model_.state();
+    const QScopedValueRollback<bool> rendering(rendering_, true);
+    const QString address = QString::fromStdString(state.address);
+    if (txtIp_->text() != address) {
+        txtIp_->setText(address);
+        txtIp_->setCursorPosition(
+            static_cast<int>(QString::fromUtf8(state.address.data(), static_cast<qsizetype>(state.caret)).size()));
     }
-    txtHostName_->setText(QString::fromUtf8(kHostNamePrompt));
-    ipParts_ = splitAddress(text);
-    if (ipParts_.empty()) return;
-    if (changeCheck(text) == ChangeAction::SendBackspace) platform::sendBackspaceKeystroke();
+    const std::pair<QLineEdit*, const std::string*> outputs[] = {
+        {txtHostName_, &state.hostName}, {txtDec_, &state.decimal}, {txtHex_, &state.hexadecimal}};
+    for (const auto& [field, value] : outputs) {
+        const QString shown = QString::fromStdString(*value);
+        if (field->text() != shown) field->setText(shown);
+    }
+    const QString link = QString::fromStdString(state.link);
+    if (lblLink_->text() != link) setLinkCaption(link);
+    lblVisita_->setVisible(state.linkShown);
+    lblLink_->setVisible(state.linkShown);
 }
 
 void frmMain::cmdCalcular_Click() {
-    txtHex_->setText(QString());
-    txtDec_->setText(QString());
-    setLinkCaption(QString());
-
-    const std::string text = txtIp_->text().toStdString();
-    ipParts_ = splitAddress(text);
-    const CalculateOutcome outcome = calculate(text);
+    if (commandRunning_) return;
+    const CalculateOutcome outcome = model_.calculate();
+    render();
 
     if (std::holds_alternative<RunFindCommand>(outcome)) {
         cmdBuscar_Click();
     } else if (const auto* rejection = std::get_if<Rejection>(&outcome)) {
         platform::messageBoxes().show(rejection->message, platform::kMessageInformation | platform::kMessageRightToLeft,
-                                      kRejectionTitle);
-        txtIp_GotFocus();
+                                      kRejectionTitle, [window = QPointer<frmMain>(this)] {
+                                          if (window) window->txtIp_GotFocus();
+                                      });
     } else if (const auto* error = std::get_if<TrappedError>(&outcome)) {
         platform::showErrorPair(error->number, error->description);
     } else {
-        const auto& conversion = std::get<Conversion>(outcome);
-        txtHex_->setText(QString::fromStdString(conversion.hexadecimal));
-        txtDec_->setText(QString::fromStdString(conversion.decimal));
-        setLinkCaption(QString::fromStdString(conversion.link));
-        lblVisita_->show();
-        lblLink_->show();
         txtIp_GotFocus();
         platform::announceValues(this, {txtDec_, txtHex_});
     }
 }
 
 void frmMain::cmdBuscar_Click() {
-    if (!findCommand_) return;
-    const QString ipBefore = txtIp_->text();
-    const QString hostNameBefore = txtHostName_->text();
+    if (!findCommand_ || commandRunning_) return;
+    ipBeforeLookup_ = txtIp_->text();
+    hostNameBeforeLookup_ = txtHostName_->text();
+    lookupRunning_ = false;
     const QPointer<frmMain> window(this);
     findCommand_();
-    if (!window) return;
-    if (txtIp_->text() == ipBefore && txtHostName_->text() == hostNameBefore) {
+    // A command that ran to its end in there is told now; one that runs on
+    // is told when it ends.
+    if (window && !lookupRunning_) announceLookup();
+}
+
+void frmMain::announceLookup() {
+    if (txtIp_->text() == ipBeforeLookup_ && txtHostName_->text() == hostNameBeforeLookup_) {
         platform::announce(this, QString::fromUtf8(platform::accessible_texts::kNoAnswer));
     } else {
         platform::announceValues(this, {txtIp_, txtHostName_});
     }
 }
+
+void frmMain::setCommandRunning(bool running) {
+    const bool ended = commandRunning_ && !running;
+    commandRunning_ = running;
+    if (running) {
+        lookupRunning_ = true;
+        setCursor(Qt::BusyCursor);
+    } else {
+        unsetCursor();
+    }
+    if (ended) announceLookup();
+}
+
+void frmMain::setBusyPointer(bool busy) { setCursor(busy ? Qt::WaitCursor : Qt::BusyCursor); }
 
 void frmMain::selectWholeText(QLineEdit* field) { field->setSelection(0, static_cast<int>(field->text().size())); }
 

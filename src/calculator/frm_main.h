@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include "calculator/main_window_model.h"
+
 class QFrame;
 class QInputMethodEvent;
 class QLabel;
@@ -18,29 +20,42 @@ class ClickableLabel;
 
 namespace miravel::calculator {
 
-inline constexpr const char* kHostNamePrompt = "Presiona Buscar mi IP";
 inline constexpr const char* kRejectionTitle = "Revise";
 inline constexpr const char* kLinkPagePath = "ip/Enlace.php?Visita=";
 
 // The main window: the address field, the find and calculate commands, the
 // three results, the hexadecimal-dotted link and the way to the about window.
-// Handlers keep the names the program has always used; the logic they apply
-// lives in the address core (address_model.h, address_input_rules.h).
+// Handlers keep the names the program has always used; the window's state and
+// the logic they apply live in its model (main_window_model.h), which the
+// window shows after every change.
 class frmMain : public QWidget {
     Q_OBJECT
 public:
     explicit frmMain(QWidget* parent = nullptr);
     ~frmMain() override;
 
-    // The two fields the find command writes. Every control carries its
-    // designed name (txtIp, cmdBuscar, lblLink, ...) as its object name.
+    // Every control carries its designed name (txtIp, cmdBuscar, lblLink,
+    // ...) as its object name.
     QLineEdit* txtIp() const { return txtIp_; }
     QLineEdit* txtHostName() const { return txtHostName_; }
+
+    const MainWindowState& state() const { return model_.state(); }
+    // A command writes the address (its Change rules run) or the host name.
+    void writeAddress(const std::string& text);
+    void writeHostName(const std::string& text);
 
     // The find command, provided by the public address lookup. Until one is
     // set, "Buscar mi IP" does nothing.
     using FindCommand = std::function<void()>;
     void setFindCommand(FindCommand command) { findCommand_ = std::move(command); }
+
+    // While a command runs, "Buscar mi IP", "Calcular Valores" and Enter
+    // start nothing, keys typed into the window are refused, and the pointer
+    // shows that the program works in the background (the busy pointer, an
+    // hourglass, while it downloads).
+    void setCommandRunning(bool running);
+    bool commandRunning() const { return commandRunning_; }
+    void setBusyPointer(bool busy);
 
     // What "Acerca" opens: the about window, shown modally over this window.
     // Until one is set, a click on "Acerca" does nothing.
@@ -74,6 +89,11 @@ private:
     void showFieldMenu(QLineEdit* field, const QPoint& position);
     void setLinkCaption(const QString& caption);
     void selectWholeText(QLineEdit* field);
+    // Shows the model's state in the controls.
+    void render();
+    void fieldEdited(QLineEdit* field);
+    // Announces what "Buscar mi IP" found, or that it found nothing.
+    void announceLookup();
 
     QFrame* FraPrinc_ = nullptr;
     QLabel* lblIp_ = nullptr;
@@ -91,7 +111,13 @@ private:
     QPushButton* cmdCalcular_ = nullptr;
     platform::ClickableLabel* lblAcerca_ = nullptr;
 
-    std::vector<std::string> ipParts_;
+    MainWindowModel model_;
+    bool rendering_ = false;
+    bool commandRunning_ = false;
+    // What the fields held when "Buscar mi IP" started, to tell what it found.
+    QString ipBeforeLookup_;
+    QString hostNameBeforeLookup_;
+    bool lookupRunning_ = false;
     FindCommand findCommand_;
     AboutCommand aboutCommand_;
     bool activatedOnce_ = false;

@@ -1,81 +1,79 @@
 #include "lookup/main_window_lookup.h"
 
-#include <QCoreApplication>
-#include <QLineEdit>
+#include <QEvent>
+#include <QTimer>
 
 #include "calculator/frm_main.h"
-#include "platform/responsive_wait.h"
+#include "platform/network_worker.h"
 #include "platform/settings.h"
-#include "platform/window_services.h"
 
 namespace miravel::lookup {
+namespace {
 
-std::string MainWindowLookup::ipText() const { return window_ ? window_->txtIp()->text().toStdString() : ""; }
+// Cancels the command when its window closes, before anything else can run.
+class CancelOnClose final : public QObject {
+public:
+    CancelOnClose(QWidget& window, FindCommand& command) : command_(command) { window.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Close) command_.cancel();
+        return false;
+    }
+
+private:
+    FindCommand& command_;
+};
+
+}  // namespace
+
+std::string MainWindowLookup::ipText() const { return window_ ? window_->state().address : ""; }
 
 void MainWindowLookup::setIpText(const std::string& text) {
-    if (!window_) return;
-    const QString before = window_->txtIp()->text();
-    window_->txtIp()->setText(QString::fromStdString(text));
-    // The field signals a change only when its text differs, but every write
-    // by the find command runs the Change rules, the same address again too.
-    if (window_ && window_->txtIp()->text() == before) window_->txtIp_Change();
+    if (window_) window_->writeAddress(text);
 }
 
-std::string MainWindowLookup::hostNameText() const {
-    return window_ ? window_->txtHostName()->text().toStdString() : "";
-}
+std::string MainWindowLookup::hostNameText() const { return window_ ? window_->state().hostName : ""; }
 
 void MainWindowLookup::setHostNameText(const std::string& text) {
-    if (window_) window_->txtHostName()->setText(QString::fromStdString(text));
+    if (window_) window_->writeHostName(text);
 }
 
 void MainWindowLookup::setBusyPointer(bool busy) {
-    if (window_) platform::setBusyPointer(window_, busy);
+    if (window_) window_->setBusyPointer(busy);
 }
 
-void MainWindowLookup::yieldToWaitingEvents() { QCoreApplication::processEvents(); }
-
-bool WindowNetwork::canConnect(const std::string& address) {
-    bool reachable = false;
-    platform::runKeepingWindowsAlive([&] { reachable = network_->canConnect(address); });
-    return reachable;
-}
-
-platform::DownloadResult WindowNetwork::downloadToFile(const std::string& address, const std::filesystem::path& file) {
-    platform::DownloadResult result;
-    platform::runKeepingWindowsAlive([&] { result = network_->downloadToFile(address, file); });
-    return result;
-}
-
-std::string WindowNetwork::hostNameOf(const std::string& dottedAddress) {
-    std::string name;
-    platform::runKeepingWindowsAlive([&] { name = network_->hostNameOf(dottedAddress); });
-    return name;
-}
+// Queued behind the events waiting now, so they are handled first.
+void MainWindowLookup::yieldThen(std::function<void()> next) { QTimer::singleShot(0, &pending_, std::move(next)); }
 
 ServiceEndpoints userEndpoints() { return endpointsFrom(platform::UserSettings()); }
 
 void installFindCommand(calculator::frmMain& window, std::shared_ptr<platform::Network> network,
                         ServiceEndpoints endpoints, std::filesystem::path temporaryFolder) {
+    // Destroyed in reverse order: the command first (cancelled), then the
+    // worker (its thread joined, its undelivered results dropped).
     struct Lookup {
         Lookup(calculator::frmMain& window, std::shared_ptr<platform::Network> network, ServiceEndpoints endpoints,
                std::filesystem::path temporaryFolder)
             : mainWindow(window),
-              network(std::move(network)),
-              endpoints(std::move(endpoints)),
-              pages(mainWindow, this->network, std::move(temporaryFolder)) {}
+              worker(std::move(network)),
+              pages(mainWindow, worker, std::move(temporaryFolder)),
+              command(mainWindow, worker, pages, std::move(endpoints)),
+              cancelOnClose(window, command) {}
         MainWindowLookup mainWindow;
-        WindowNetwork network;
-        ServiceEndpoints endpoints;
+        platform::NetworkWorker worker;
         PageFetch pages;
+        FindCommand command;
+        CancelOnClose cancelOnClose;
     };
     auto lookup =
         std::make_shared<Lookup>(window, std::move(network), std::move(endpoints), std::move(temporaryFolder));
-    window.setFindCommand([lookup] {
-        // Kept alive to the end even if the window, which holds this command,
-        // is closed and destroyed meanwhile.
-        const std::shared_ptr<Lookup> running = lookup;
-        findMyAddress(running->mainWindow, running->network, running->pages, running->endpoints);
+    window.setFindCommand([lookup, guarded = QPointer<calculator::frmMain>(&window)] {
+        if (!guarded) return;
+        guarded->setCommandRunning(true);
+        lookup->command.start([guarded] {
+            if (guarded) guarded->setCommandRunning(false);
+        });
     });
 }
 

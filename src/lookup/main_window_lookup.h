@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include <QObject>
 #include <QPointer>
 
 #include "lookup/find_command.h"
@@ -16,11 +17,10 @@ class frmMain;
 
 namespace miravel::lookup {
 
-// The main window as the find command and the page fetch see it: its address
-// and host name fields (every write to the address field runs its Change
-// rules before the write returns, even when the text stays the same), its mouse
-// pointer and the yield to its waiting events. A window closed and destroyed
-// while a command runs is passed over: the command ends without it.
+// The main window as the find command and the page fetch see it: the state
+// of its address and host name (every write to the address runs its Change
+// rules, even when the text stays the same), its mouse pointer and its event
+// loop. A window that has gone is passed over.
 class MainWindowLookup final : public AddressFields, public PageFetchWindow {
 public:
     explicit MainWindowLookup(calculator::frmMain& window) : window_(&window) {}
@@ -31,26 +31,12 @@ public:
     void setHostNameText(const std::string& text) override;
 
     void setBusyPointer(bool busy) override;
-    void yieldToWaitingEvents() override;
+    void yieldThen(std::function<void()> next) override;
 
 private:
     QPointer<calculator::frmMain> window_;
-};
-
-// The network as the window uses it: every call runs on a thread of its own
-// while the window keeps painting and holds the user's input until the call
-// ends (platform::runKeepingWindowsAlive).
-class WindowNetwork final : public platform::Network {
-public:
-    explicit WindowNetwork(std::shared_ptr<platform::Network> network) : network_(std::move(network)) {}
-    void beginCommand() override { network_->beginCommand(); }
-    void endCommand() override { network_->endCommand(); }
-    bool canConnect(const std::string& address) override;
-    platform::DownloadResult downloadToFile(const std::string& address, const std::filesystem::path& file) override;
-    std::string hostNameOf(const std::string& dottedAddress) override;
-
-private:
-    std::shared_ptr<platform::Network> network_;
+    // The steps waiting for the event loop; they go with this object.
+    QObject pending_;
 };
 
 // The endpoints the program asks: the built-in ones, overridden by the user's
@@ -59,7 +45,9 @@ ServiceEndpoints userEndpoints();
 
 // Makes "Buscar mi IP" (and the calculate command with an empty address) run
 // the find command on this window, with the given network, endpoints and
-// temporary folder; by default the real ones.
+// temporary folder; by default the real ones. The network's calls run on a
+// worker thread of the command's own. One command runs at a time; closing the
+// window cancels it at once, its transfer aborted.
 void installFindCommand(calculator::frmMain& window,
                         std::shared_ptr<platform::Network> network = std::make_shared<platform::CurlNetwork>(),
                         ServiceEndpoints endpoints = userEndpoints(),

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
-#include "platform/network.h"
+#include "platform/network_calls.h"
 
 namespace miravel::lookup {
 
@@ -16,34 +17,40 @@ public:
     virtual ~PageFetchWindow() = default;
     // The window's mouse pointer: the busy pointer (hourglass) or the default one.
     virtual void setBusyPointer(bool busy) = 0;
-    // Handles the window events waiting at this moment, then returns.
-    virtual void yieldToWaitingEvents() = 0;
+    // Calls `next` once the window events waiting at this moment have been
+    // handled (from the window's own event loop, never nested in this call).
+    virtual void yieldThen(std::function<void()> next) = 0;
 };
 
 // Fetches the reply of one web address as text, through a temporary file.
 class PageFetch {
 public:
-    PageFetch(PageFetchWindow& window, platform::Network& network,
+    using Reply = std::function<void(std::string)>;
+
+    PageFetch(PageFetchWindow& window, platform::NetworkCalls& network,
               std::filesystem::path temporaryFolder = defaultTemporaryFolder());
 
-    // The whole reply, line breaks and blanks included; "" after any failure,
-    // which has then been reported in a message box: "Servidor fuera de línea"
-    // when the server or the network failed, the error pair with the system's
-    // reason when the temporary file could not be created, written or read.
-    // Every fetch downloads into
-    // a file of its own with a unique name in the temporary folder and deletes
-    // it before returning, whatever the outcome, so a fetch nested in the yield
-    // (a second click) cannot disturb this one and nothing is left behind.
-    std::string GetPage(const std::string& sUrl);
+    // Hands `reply` the whole reply, line breaks and blanks included; "" after
+    // any failure, which has then been reported in a message box, closed by
+    // the time `reply` is called: "Servidor fuera de línea" when the server or
+    // the network failed, the error pair with the system's reason when the
+    // temporary file could not be created, written or read. Every fetch
+    // downloads into a file of its own that has no name from the moment it is
+    // created, so nothing is ever left behind.
+    void GetPage(const std::string& sUrl, Reply reply);
+    // The fetches under way end where they stand: no further step is taken,
+    // no box shown and no reply handed over.
+    void cancel() { ++generation_; }
 
-    platform::Network& network() { return network_; }
+    platform::NetworkCalls& network() { return network_; }
 
     static std::filesystem::path defaultTemporaryFolder();
 
 private:
     PageFetchWindow& window_;
-    platform::Network& network_;
+    platform::NetworkCalls& network_;
     std::filesystem::path temporaryFolder_;
+    unsigned generation_ = 0;
 };
 
 }  // namespace miravel::lookup

@@ -4,13 +4,11 @@
 #include "platform/reverse_lookup.h"
 
 #include <curl/curl.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <memory>
-#include <mutex>
 #include <string>
 
 namespace miravel::platform {
@@ -18,6 +16,8 @@ namespace {
 
 constexpr long kMaxRedirects = 5;
 constexpr const char* kAllowedProtocols = "http,https";
+// How long one wait for the transfer's sockets may last; cancel() wakes it earlier.
+constexpr int kPollMilliseconds = 1000;
 
 struct EasyDeleter {
     void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
@@ -31,9 +31,14 @@ long curlMilliseconds(std::chrono::milliseconds limit) {
     return static_cast<long>(std::max<std::int64_t>(limit.count(), 1));
 }
 
-Easy newEasy(const std::string& address, std::chrono::milliseconds connectLimit) {
-    static std::once_flag globalInit;
-    std::call_once(globalInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl aborts the transfer when this returns non-zero.
+int abortWhenCancelled(void* cancelled, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool>*>(cancelled)->load() ? 1 : 0;
+}
+
+Easy newEasy(const std::string& address, std::chrono::milliseconds connectLimit, const std::atomic<bool>& cancelled) {
+    static const CURLcode globalInit = curl_global_init(CURL_GLOBAL_DEFAULT);
+    if (globalInit != CURLE_OK) return nullptr;
     Easy easy(curl_easy_init());
     if (!easy) return easy;
     CURL* e = easy.get();
@@ -42,6 +47,9 @@ Easy newEasy(const std::string& address, std::chrono::milliseconds connectLimit)
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_IPRESOLVE, CURL_IPRESOLVE_V4);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, curlMilliseconds(connectLimit));
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, abortWhenCancelled);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(&cancelled));
     static const std::string userAgent = std::string(build::kProductName) + "/" + build::kVersionText;
     curl_easy_setopt(e, CURLOPT_USERAGENT, userAgent.c_str());
     return easy;
@@ -81,6 +89,7 @@ size_t writeToFile(char* data, size_t size, size_t count, void* user) {
 CurlNetwork::CurlNetwork(NetworkLimits limits) : limits_(limits) {}
 
 void CurlNetwork::beginCommand() {
+    cancelled_ = false;
     if (commandDepth_++ == 0) commandTimeLeft_ = limits_.command.count();
 }
 
@@ -88,9 +97,15 @@ void CurlNetwork::endCommand() {
     if (--commandDepth_ == 0) commandTimeLeft_ = kUnbounded;
 }
 
+void CurlNetwork::cancel() {
+    cancelled_ = true;
+    const std::lock_guard lock(activeMutex_);
+    if (activeMulti_) curl_multi_wakeup(static_cast<CURLM*>(activeMulti_));
+}
+
 template <typename Call>
 auto CurlNetwork::timed(std::chrono::milliseconds limit, Call&& call) {
-    const std::int64_t left = commandTimeLeft_;
+    const std::int64_t left = cancelled_ ? 0 : commandTimeLeft_.load();
     const auto started = Clock::now();
     auto result = call(std::chrono::milliseconds(std::min<std::int64_t>(limit.count(), left)));
     if (left != kUnbounded) {
@@ -100,27 +115,59 @@ auto CurlNetwork::timed(std::chrono::milliseconds limit, Call&& call) {
     return result;
 }
 
+// Through the multi interface, so that cancel() can wake the wait on the
+// transfer's sockets at once instead of at the next progress call.
+bool CurlNetwork::perform(void* easy) {
+    struct MultiDeleter {
+        void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+    };
+    const std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+    if (!multi || curl_multi_add_handle(multi.get(), easy) != CURLM_OK) return false;
+    {
+        const std::lock_guard lock(activeMutex_);
+        activeMulti_ = multi.get();
+    }
+    CURLcode outcome = CURLE_ABORTED_BY_CALLBACK;
+    int running = 1;
+    while (!cancelled_) {
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) break;
+        int queued = 0;
+        if (const CURLMsg* message = curl_multi_info_read(multi.get(), &queued);
+            message && message->msg == CURLMSG_DONE) {
+            outcome = message->data.result;
+            break;
+        }
+        if (running == 0) break;
+        if (curl_multi_poll(multi.get(), nullptr, 0, kPollMilliseconds, nullptr) != CURLM_OK) break;
+    }
+    {
+        const std::lock_guard lock(activeMutex_);
+        activeMulti_ = nullptr;
+    }
+    curl_multi_remove_handle(multi.get(), easy);
+    return outcome == CURLE_OK;
+}
+
 bool CurlNetwork::canConnect(const std::string& address) {
     return timed(limits_.connect, [&](std::chrono::milliseconds limit) {
         if (limit <= std::chrono::milliseconds::zero()) return false;
-        Easy easy = newEasy(address, limit);
+        Easy easy = newEasy(address, limit, cancelled_);
         if (!easy) return false;
         curl_easy_setopt(easy.get(), CURLOPT_CONNECT_ONLY, 1L);
         // Bounds the TLS handshake of an https address as well.
         curl_easy_setopt(easy.get(), CURLOPT_TIMEOUT_MS, curlMilliseconds(limit));
-        return curl_easy_perform(easy.get()) == CURLE_OK;
+        return perform(easy.get());
     });
 }
 
-DownloadResult CurlNetwork::downloadToFile(const std::string& address, const std::filesystem::path& file) {
-    // The file must already exist (the caller created it under a unique name);
-    // never follow a link planted in its place.
-    const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return {.fileError = errno};
-    FileSink sink{fd, 0, limits_.maxReplyBytes, false, 0};
+DownloadResult CurlNetwork::downloadToFile(const std::string& address, int file) {
+    if (::ftruncate(file, 0) != 0 || ::lseek(file, 0, SEEK_SET) != 0) {
+        return std::unexpected(DownloadFailure{.fileError = errno});
+    }
+    FileSink sink{file, 0, limits_.maxReplyBytes, false, 0};
     const bool transferred = timed(limits_.download, [&](std::chrono::milliseconds limit) {
         if (limit <= std::chrono::milliseconds::zero()) return false;
-        Easy easy = newEasy(address, std::min(limits_.connect, limit));
+        Easy easy = newEasy(address, std::min(limits_.connect, limit), cancelled_);
         if (!easy) return false;
         CURL* e = easy.get();
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, curlMilliseconds(limit));
@@ -131,19 +178,19 @@ DownloadResult CurlNetwork::downloadToFile(const std::string& address, const std
         curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.maxReplyBytes));
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, writeToFile);
         curl_easy_setopt(e, CURLOPT_WRITEDATA, &sink);
-        const CURLcode result = curl_easy_perform(e);
+        const bool done = perform(e);
         long status = 0;
         curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
-        return result == CURLE_OK && status < 400;
+        return done && status < 400;
     });
-    if (::close(fd) != 0 && sink.error == 0) sink.error = errno;
-    if (sink.error != 0) return {.fileError = sink.error};
-    return {.succeeded = transferred && !sink.overLimit};
+    if (sink.error != 0) return std::unexpected(DownloadFailure{.fileError = sink.error});
+    if (!transferred || sink.overLimit) return std::unexpected(DownloadFailure{});
+    return {};
 }
 
 std::string CurlNetwork::hostNameOf(const std::string& dottedAddress) {
     return timed(limits_.download, [&](std::chrono::milliseconds limit) {
-        return reverseLookup(dottedAddress, limit).value_or(dottedAddress);
+        return reverseLookup(dottedAddress, limit, cancelled_).value_or(dottedAddress);
     });
 }
 

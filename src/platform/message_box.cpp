@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "platform/window_modality.h"
+
 namespace miravel::platform {
 namespace {
 
@@ -18,15 +20,21 @@ QMessageBox::Icon iconOf(unsigned flags) {
 
 class QtMessageBoxes final : public MessageBoxes {
 public:
-    void show(const std::string& text, unsigned flags, const std::string& title) override {
-        QMessageBox box(QApplication::activeWindow());
-        box.setTextFormat(Qt::PlainText);
-        box.setText(QString::fromStdString(text));
-        box.setWindowTitle(QString::fromStdString(title));
-        box.setStandardButtons(QMessageBox::Ok);
-        box.setIcon(iconOf(flags));
-        if (flags & kMessageRightToLeft) box.setLayoutDirection(Qt::RightToLeft);
-        box.exec();
+    void show(const std::string& text, unsigned flags, const std::string& title, AfterBox closed) override {
+        auto* box = new QMessageBox(QApplication::activeWindow());
+        box->setObjectName(QStringLiteral("messageBox"));
+        box->setWindowFlag(Qt::Dialog);
+        box->setTextFormat(Qt::PlainText);
+        box->setText(QString::fromStdString(text));
+        box->setWindowTitle(QString::fromStdString(title));
+        box->setStandardButtons(QMessageBox::Ok);
+        box->setIcon(iconOf(flags));
+        if (flags & kMessageRightToLeft) box->setLayoutDirection(Qt::RightToLeft);
+        QObject::connect(box, &QDialog::finished, box, [box, closed = std::move(closed)] {
+            box->deleteLater();
+            if (closed) closed();
+        });
+        showOverOwner(box);
     }
 };
 
@@ -43,8 +51,9 @@ MessageBoxes* replaceMessageBoxes(MessageBoxes* replacement) {
     return previous;
 }
 
-void showErrorPair(int number, const std::string& description) {
-    messageBoxes().show("Descripción: " + description, kMessageCritical, "Error # " + std::to_string(number));
+void showErrorPair(int number, const std::string& description, AfterBox closed) {
+    messageBoxes().show("Descripción: " + description, kMessageCritical, "Error # " + std::to_string(number),
+                        std::move(closed));
 }
 
 }  // namespace miravel::platform

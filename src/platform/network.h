@@ -3,14 +3,17 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
+#include <expected>
 #include <limits>
+#include <mutex>
 #include <string>
 
 // The network services of the address lookup: asking whether a server can be
 // reached right now, downloading an address into a file, and the reverse
-// lookup of an address. Each blocks its caller, so each is bounded in time: a
-// dead, silent or dripping server must never hold the lookup for long.
+// lookup of an address. Each blocks its caller (a worker thread, never the
+// window's), so each is bounded in time and can be cancelled from another
+// thread: a dead, silent or dripping server must never hold the lookup, nor a
+// program that is closing, for long.
 namespace miravel::platform {
 
 // Every time limit of the lookup, in one place.
@@ -39,34 +42,40 @@ inline constexpr NetworkLimits kNetworkLimits{
     .maxReplyBytes = 1024 * 1024,
 };
 
-struct DownloadResult {
-    bool succeeded = false;
-    // The system's error number when the local file could not be opened or
-    // written; 0 when the failure (if any) was the server's or the network's.
+// Why a download failed.
+struct DownloadFailure {
+    // The system's error number when the local file could not be written; 0
+    // when the server or the network failed, or the call was cancelled.
     int fileError = 0;
 };
+using DownloadResult = std::expected<void, DownloadFailure>;
 
 class Network {
 public:
     virtual ~Network() = default;
 
     // One command's time: calls made between begin and end share one budget of
-    // network time. A command begun while another runs (a click handled during
-    // a yield) shares the running one's budget.
+    // network time. Beginning a command also ends any cancellation.
     virtual void beginCommand() = 0;
     virtual void endCommand() = 0;
 
     // True when a connection to the scheme, host and port of the address can be
     // made now; a real connection attempt, closed again at once.
     virtual bool canConnect(const std::string& address) = 0;
-    // Downloads the address into an existing file, replacing its content. Fails
-    // when the transfer fails, the server answers with a status of 400 or more,
-    // the reply is larger than the limit, or the file cannot be written.
-    virtual DownloadResult downloadToFile(const std::string& address, const std::filesystem::path& file) = 0;
+    // Downloads the address into an open file (a descriptor open for writing),
+    // replacing its content. Fails when the transfer fails, the server answers
+    // with a status of 400 or more, the reply is larger than the limit, or the
+    // file cannot be written.
+    virtual DownloadResult downloadToFile(const std::string& address, int file) = 0;
     // The host name that the system's resolver gives for a dotted IPv4 address,
     // or the address itself when it has none, cannot be asked in time, or the
     // text is not a dotted IPv4 address.
     virtual std::string hostNameOf(const std::string& dottedAddress) = 0;
+
+    // Safe from any thread: the call under way returns at once (its transfer
+    // aborted), and every later call fails at once without contacting anyone,
+    // until the next command begins.
+    virtual void cancel() {}
 };
 
 // Begins a command on the network and ends it when it goes out of scope.
@@ -83,24 +92,25 @@ private:
 
 // The real network on libcurl and the system's resolver: http and https only
 // (redirects included), no cache, IPv4 only, since the program works on IPv4
-// addresses and the lookup must see the caller's public IPv4 address. Calls
-// may come from a worker thread while the command's time is begun and ended on
-// the window thread.
+// addresses and the lookup must see the caller's public IPv4 address.
 class CurlNetwork final : public Network {
 public:
     explicit CurlNetwork(NetworkLimits limits = kNetworkLimits);
     void beginCommand() override;
     void endCommand() override;
     bool canConnect(const std::string& address) override;
-    DownloadResult downloadToFile(const std::string& address, const std::filesystem::path& file) override;
+    DownloadResult downloadToFile(const std::string& address, int file) override;
     std::string hostNameOf(const std::string& dottedAddress) override;
+    void cancel() override;
 
 private:
     // Runs one call with the given limit, shortened to what is left of the
-    // command's time (zero when none is left), and takes the time it used
-    // from what is left.
+    // command's time (zero when none is left, or when cancelled), and takes the
+    // time it used from what is left.
     template <typename Call>
     auto timed(std::chrono::milliseconds limit, Call&& call);
+    // Runs a prepared transfer until it ends, fails or is cancelled.
+    bool perform(void* easy);
 
     NetworkLimits limits_;
     std::atomic<int> commandDepth_{0};
@@ -108,6 +118,10 @@ private:
     // Milliseconds of network time left to the running command; unbounded
     // while none runs.
     std::atomic<std::int64_t> commandTimeLeft_{kUnbounded};
+    std::atomic<bool> cancelled_{false};
+    // The transfer under way, woken by cancel().
+    std::mutex activeMutex_;
+    void* activeMulti_ = nullptr;
 };
 
 }  // namespace miravel::platform

@@ -4,6 +4,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -31,7 +32,8 @@ std::optional<std::string> nameOf(const sockaddr_in& address) {
 
 }  // namespace
 
-std::optional<std::string> reverseLookup(const std::string& dottedAddress, std::chrono::milliseconds limit) {
+std::optional<std::string> reverseLookup(const std::string& dottedAddress, std::chrono::milliseconds limit,
+                                         const std::atomic<bool>& cancelled) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     if (::inet_pton(AF_INET, dottedAddress.c_str(), &address.sin_addr) != 1) return std::nullopt;
@@ -49,8 +51,14 @@ std::optional<std::string> reverseLookup(const std::string& dottedAddress, std::
     } catch (const std::system_error&) {
         return std::nullopt;  // no thread to spare: no answer in time
     }
+    // The resolver cannot be interrupted; the wait for it is, in short steps.
+    constexpr std::chrono::milliseconds kCancelCheck(50);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     std::unique_lock lock(pending->mutex);
-    if (!pending->answered.wait_for(lock, limit, [&] { return pending->done; })) return std::nullopt;
+    while (!pending->done) {
+        if (cancelled || std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+        pending->answered.wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() + kCancelCheck));
+    }
     return pending->name;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QMessageBox>
 
+#include "platform/window_modality.h"
+
 namespace miravel::platform {
 namespace {
 
@@ -10,12 +12,14 @@ constexpr int kIconPixels = 32;
 class QtSystemAboutBox final : public SystemAboutBox {
 public:
     void show(QWidget* owner, const std::string& title, const std::string& text, const QIcon& icon) override {
-        QMessageBox box(owner);
-        box.setWindowTitle(QString::fromStdString(title));
-        box.setText(QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-        box.setIconPixmap(icon.pixmap(kIconPixels, kIconPixels));
-        box.setStandardButtons(QMessageBox::Ok);
-        box.exec();
+        auto* box = new QMessageBox(owner);
+        box->setWindowFlag(Qt::Dialog);
+        box->setWindowTitle(QString::fromStdString(title));
+        box->setText(QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        box->setIconPixmap(icon.pixmap(kIconPixels, kIconPixels));
+        box->setStandardButtons(QMessageBox::Ok);
+        QObject::connect(box, &QDialog::finished, box, &QObject::deleteLater);
+        showOverOwner(box);
     }
 };
 

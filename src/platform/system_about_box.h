@@ -6,15 +6,16 @@
 
 class QWidget;
 
-// The system's about box: a modal box with a title, a text of two lines and
-// an icon. Every box goes through systemAboutBox(), so tests can record it.
+// The system's about box: a box with a title, a text of two lines and an
+// icon, shown over its owner, which takes no input until it is closed. Every box goes through systemAboutBox(), so
+// tests can record it.
 namespace miravel::platform {
 
 class SystemAboutBox {
 public:
     virtual ~SystemAboutBox() = default;
-    // Returns when the user has closed the box. Texts are UTF-8; the two lines
-    // are joined by CR LF.
+    // Shows the box and returns at once. Texts are UTF-8; the two lines are
+    // joined by CR LF.
     virtual void show(QWidget* owner, const std::string& title, const std::string& text, const QIcon& icon) = 0;
 };
 

@@ -1,19 +1,21 @@
 #pragma once
 
+#include <expected>
 #include <filesystem>
-#include <optional>
+#include <string>
 #include <system_error>
 
 // A download's temporary file: created empty under a fresh unique name that
 // only its user can read or write, so that no other program can guess it,
-// plant it in advance or race for it, and removed when it goes out of scope.
+// plant it in advance or race for it, and unlinked at once, so that it has no
+// name left by the time anything is written to it: whatever ends the program,
+// nothing is left behind. It lives on as the open descriptor.
 namespace miravel::platform {
 
 class TemporaryFile {
 public:
-    // Creates the file in the folder; nothing when it cannot be created, with
-    // the system's reason in `error`.
-    static std::optional<TemporaryFile> create(const std::filesystem::path& folder, std::error_code& error);
+    // Creates the file in the folder; the system's reason when it cannot.
+    static std::expected<TemporaryFile, std::error_code> create(const std::filesystem::path& folder);
     // The user's temporary folder (TMPDIR, else /tmp).
     static std::filesystem::path userFolder();
 
@@ -21,13 +23,17 @@ public:
     TemporaryFile& operator=(TemporaryFile&&) = delete;
     ~TemporaryFile();
 
-    const std::filesystem::path& path() const { return path_; }
-    // Removes the file now; a failure is ignored.
-    void remove() noexcept;
+    // The descriptor, open for reading and writing.
+    int descriptor() const { return descriptor_; }
+    // The name it was created under, for messages; it no longer exists.
+    const std::string& createdAs() const { return createdAs_; }
+    // The whole content, or the system's reason why it cannot be read.
+    std::expected<std::string, std::error_code> readAll() const;
 
 private:
-    explicit TemporaryFile(std::filesystem::path path) : path_(std::move(path)) {}
-    std::filesystem::path path_;
+    TemporaryFile(int descriptor, std::string createdAs) : descriptor_(descriptor), createdAs_(std::move(createdAs)) {}
+    int descriptor_;
+    std::string createdAs_;
 };
 
 }  // namespace miravel::platform

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QWidget>
 
 namespace miravel::platform {
 namespace {
@@ -18,8 +19,11 @@ constexpr int kHandledSignals[] = {SIGINT, SIGTERM};
 // The handling each signal had before, given back at the end.
 struct sigaction previousActions[std::size(kHandledSignals)];
 
-// Read by the signal handler, which may run on any thread.
+// Read by the signal handler, which may run on any thread. The pipe is made
+// once and stays open for the life of the program, so the handler can never
+// write into a descriptor that was closed and handed to another file.
 std::atomic<int> pipeWriteEnd{-1};
+int pipeReadEnd = -1;
 std::atomic<int> pendingSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs lock-free atomics");
 
@@ -61,10 +65,13 @@ void restoreHandling() {
 }  // namespace
 
 TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    readEnd_ = ends[0];
-    pipeWriteEnd.store(ends[1]);
+    if (pipeReadEnd < 0) {
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
+        pipeReadEnd = ends[0];
+        pipeWriteEnd.store(ends[1]);
+    }
+    readEnd_ = pipeReadEnd;
     pendingSignal.store(0);
     notifier_ = new QSocketNotifier(readEnd_, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::endProgram);
@@ -75,8 +82,6 @@ TerminationSignals::~TerminationSignals() {
     if (readEnd_ < 0) return;
     restoreHandling();
     delete notifier_;
-    close(readEnd_);
-    close(pipeWriteEnd.exchange(-1));
 }
 
 void TerminationSignals::endProgram() {
@@ -84,8 +89,14 @@ void TerminationSignals::endProgram() {
     while (read(readEnd_, drained, sizeof drained) > 0) {
     }
     notifier_->setEnabled(false);
-    // Each window closes through its own code; a window that refuses to
-    // close (or one that appears meanwhile) does not keep the program alive.
+    // Each window closes through its own code: first the windows that own
+    // others (a main window cancels the command it runs), so that a box
+    // closing afterwards cannot carry a cancelled command on, then the rest.
+    // A window that refuses to close (or one that appears meanwhile) does not
+    // keep the program alive.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->parentWidget() && window->isVisible()) window->close();
+    }
     QApplication::closeAllWindows();
     QCoreApplication::exit(0);
 }

@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include <QApplication>
+#include <QPointer>
+#include <QWidget>
 
 #include "app_version.h"
 #include "calculator/calc_command_line.h"
@@ -52,7 +54,15 @@ int runWindows(int argc, char** argv) {
     miravel::platform::loadSpanishToolkitTexts();
     const miravel::platform::TerminationSignals terminationSignals;
     (new miravel::startup::frmSplash)->show();
-    return app.exec();
+    const int status = app.exec();
+    // The windows closed on the way out are deleted here, and with them
+    // whatever they still run (a lookup's worker, the music), before the
+    // application goes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QList<QPointer<QWidget>> remaining;
+    for (QWidget* window : QApplication::topLevelWidgets()) remaining.append(window);
+    for (const QPointer<QWidget>& window : remaining) delete window.data();
+    return status;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -27,6 +28,7 @@
 #include "platform/pictures.h"
 #include "platform/system_about_box.h"
 #include "platform/twips.h"
+#include "platform/window_modality.h"
 #include "platform/window_services.h"
 #include "support/accessible_controls.h"
 #include "support/announcement_recorder.h"
@@ -234,36 +236,54 @@ TEST_F(AboutWindow, EscapeClosesWhereverTheFocusIsAndEnterPressesTheFocusedButto
     EXPECT_EQ(std::count(music.calls.begin(), music.calls.end(), "MusicPlay(0, 0, 0)"), 7);
 }
 
-TEST_F(AboutWindow, AcercaOpensItModallyOverTheMainWindowAndEveryOpeningStartsAfresh) {
+TEST_F(AboutWindow, AcercaOpensItOverTheMainWindowAndEveryOpeningStartsAfresh) {
     MusicRecorder music(1);
     calculator::frmMain main;
     main.setAboutCommand([&main] { showAboutWindow(&main); });
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-    int openings = 0;
-    auto onOpen = [&](bool pauseFirst) {
-        QTimer::singleShot(0, [&, pauseFirst] {
-            auto* about = qobject_cast<frmAbout*>(QApplication::activeModalWidget());
-            ASSERT_NE(about, nullptr);
-            ++openings;
-            EXPECT_EQ(about->parentWidget(), &main);
-            EXPECT_TRUE(about->isModal());
-            EXPECT_TRUE(about->windowFlags().testFlag(Qt::FramelessWindowHint));
-            EXPECT_EQ(child<SymbolButton>(*about, "cmdSound")->text(), "U");
-            EXPECT_EQ(about->bFrame(), 0);
-            if (pauseFirst) about->cmdSound_Click();
-            about->cmdOK_Click();
-        });
-    };
-    onOpen(true);
-    main.lblAcerca_Click();
-    onOpen(false);
-    main.lblAcerca_Click();
-    EXPECT_EQ(openings, 2);
-    EXPECT_TRUE(main.findChildren<frmAbout*>().isEmpty()) << "unloaded at every closing";
+    for (const bool pauseFirst : {true, false}) {
+        main.lblAcerca_Click();
+        settle();
+        const QList<frmAbout*> open = main.findChildren<frmAbout*>();
+        ASSERT_EQ(open.size(), 1);
+        frmAbout* about = open.front();
+        EXPECT_TRUE(about->isVisible());
+        EXPECT_TRUE(platform::hasWindowOver(&main));
+        EXPECT_TRUE(about->windowFlags().testFlag(Qt::FramelessWindowHint));
+        EXPECT_EQ(child<SymbolButton>(*about, "cmdSound")->text(), "U");
+        EXPECT_EQ(about->bFrame(), 0);
+        // The main window takes no input meanwhile: "Acerca" opens no second one.
+        QTest::mouseClick(main.findChild<QWidget*>(QStringLiteral("lblAcerca")), Qt::LeftButton);
+        EXPECT_EQ(main.findChildren<frmAbout*>().size(), 1);
+        if (pauseFirst) about->cmdSound_Click();
+        about->cmdOK_Click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(main.findChildren<frmAbout*>().isEmpty()) << "unloaded and deleted at every closing";
+        EXPECT_FALSE(platform::hasWindowOver(&main));
+    }
     EXPECT_EQ(music.calls,
               (std::vector<std::string>{"deviceCount", "MusicPlay(101, 0, 0)", "MusicPause", "MusicPlay(0, 0, 0)",
                                         "deviceCount", "MusicPlay(101, 0, 0)", "MusicPlay(0, 0, 0)"}));
+}
+
+// Closing the main window with the about window open is an ordinary way out:
+// the about window unloads (the music stops) and goes with it.
+TEST_F(AboutWindow, ClosingTheMainWindowWithTheAboutWindowOpenUnloadsIt) {
+    MusicRecorder music(1);
+    QPointer<calculator::frmMain> main = new calculator::frmMain;
+    main->setAttribute(Qt::WA_DeleteOnClose);
+    main->setAboutCommand([window = main.data()] { showAboutWindow(window); });
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    main->lblAcerca_Click();
+    QPointer<frmAbout> about = main->findChild<frmAbout*>();
+    ASSERT_TRUE(about);
+    EXPECT_TRUE(main->close()) << "the desktop's close reaches the main window";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(main.isNull());
+    EXPECT_TRUE(about.isNull());
+    EXPECT_EQ(music.calls.back(), "MusicPlay(0, 0, 0)");
 }
 
 TEST_F(AboutWindow, CopyPutsThePanelALineBreakAndTheReportOnTheClipboard) {

@@ -33,8 +33,7 @@ namespace {
 
 using Shown = testing::MessageBoxRecorder::Shown;
 
-// Lets queued events run, among them the Backspace that the Change check sends
-// and the second Change that it causes.
+// Lets queued events run.
 void settle() {
     for (int round = 0; round < 4; ++round) QCoreApplication::processEvents();
 }
@@ -428,7 +427,7 @@ TEST_F(MainWindow, TheLinkIsCentredUnderItsCaptionAndOpensTheLinkPage) {
         (std::vector<std::string>{"http://www.miravel.net/ip/Enlace.php?Visita=http://0x01.0x02.0x03.0x04.0x05"}));
 }
 
-TEST_F(MainWindow, TheBackspaceGoesToWhateverHasTheFocus) {
+TEST_F(MainWindow, TheEraseReachesTheFieldOnlyWhileItHasTheFocus) {
     find<QPushButton>("cmdBuscar")->setFocus();
     settle();
     window.txtIp()->setText(QStringLiteral("256.1.1.1"));  // as the find command writes it

@@ -1,7 +1,10 @@
 #include "lookup/find_command.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <map>
 #include <optional>
 #include <thread>
@@ -28,7 +31,7 @@ std::string closedBase() { return "http://127.0.0.1:" + std::to_string(testing::
 
 class FindCommandTest : public ::testing::Test {
 protected:
-    FindCommandTest() : network_(curl_, log), window_(log), pages_(window_, network_, scratch.path()) {
+    FindCommandTest() : network_(curl_, log), window_(log), pages_(window_, calls_, scratch.path()) {
         fields.ip = "10.0.0.1";
         fields.hostName = "antes";
     }
@@ -39,7 +42,7 @@ protected:
     }
     // The command with both primary names on one server, as the tests host it.
     void find(const std::string& primaryBase, const std::string& mirrorBase) {
-        findMyAddress(fields, network_, pages_, ipServiceEndpoints(primaryBase, primaryBase, mirrorBase));
+        findMyAddress(fields, calls_, pages_, ipServiceEndpoints(primaryBase, primaryBase, mirrorBase));
     }
 
     LoopbackHttpServer primary;
@@ -49,6 +52,7 @@ protected:
     EventLog log;
     platform::CurlNetwork curl_{testing::kShortLimits};
     testing::LoggingNetwork network_;
+    platform::DirectNetworkCalls calls_{network_};
     testing::RecordingWindow window_;
     PageFetch pages_;
     testing::PlainFields fields;
@@ -96,7 +100,7 @@ TEST_F(FindCommandTest, EachQueryChoosesItsServerByItself) {
     answer(mirror, "203.0.113.9", "espejo.example");
     primary.serve("/ip/HostName.php", {.body = "primario.example"});
     const auto endpoints = ipServiceEndpoints(closedBase(), primary.address(), mirror.address());
-    findMyAddress(fields, network_, pages_, endpoints);
+    findMyAddress(fields, calls_, pages_, endpoints);
     EXPECT_EQ(fields.ip, "203.0.113.9");
     EXPECT_EQ(fields.hostName, "primario.example");
     EXPECT_EQ(mirror.requests("/ip/HostName.php"), 0);
@@ -146,7 +150,7 @@ TEST_F(FindCommandTest, TheHostNameWrittenSecondIsTheOneThatStays) {
     // When neither host-name server answers, the prompt put back by the
     // address write stays.
     primary.serve("/ip/HostName.php", {.body = "otro"});
-    findMyAddress(fields, network_, pages_, ipServiceEndpoints(primary.address(), closedBase(), closedBase()));
+    findMyAddress(fields, calls_, pages_, ipServiceEndpoints(primary.address(), closedBase(), closedBase()));
     EXPECT_EQ(fields.hostName, kPrompt);
 }
 
@@ -245,7 +249,7 @@ TEST_F(FindCommandTest, AnEmptyHostNameMirrorLooksUpTheNameOfTheAddressJustFound
         const std::string addressServer = row.addressReply ? primary.address() : closedBase();
         ServiceEndpoints endpoints = ipServiceEndpoints(addressServer, closedBase(), closedBase());
         endpoints.mirrorHostName = "";
-        findMyAddress(fields, network_, pages_, endpoints);
+        findMyAddress(fields, calls_, pages_, endpoints);
         const std::string shown = row.addressReply ? row.addressReply : "(none)";
         EXPECT_EQ(fields.hostName, row.hostName) << shown;
         const bool looked =
@@ -258,7 +262,7 @@ TEST_F(FindCommandTest, AnEmptyHostNameMirrorLooksUpTheNameOfTheAddressJustFound
     answer(primary, "127.0.0.1", "primario.example");
     ServiceEndpoints endpoints = ipServiceEndpoints(primary.address(), primary.address(), closedBase());
     endpoints.mirrorHostName = "";
-    findMyAddress(fields, network_, pages_, endpoints);
+    findMyAddress(fields, calls_, pages_, endpoints);
     EXPECT_EQ(fields.hostName, "primario.example");
     EXPECT_EQ(std::count(log.begin(), log.end(), "reverse 127.0.0.1"), 0);
 }
@@ -280,10 +284,11 @@ TEST(FindCommandTime, ADrippingServerUsesUpTheCommandsTimeAndTheRestIsNotAsked) 
                                    .download = std::chrono::seconds(60),
                                    .command = std::chrono::seconds(3),
                                    .maxReplyBytes = 4096});
-    PageFetch pages(window, network, scratch.path());
+    platform::DirectNetworkCalls calls(network);
+    PageFetch pages(window, calls, scratch.path());
     testing::PlainFields fields;
     fields.ip = "10.0.0.1";
-    findMyAddress(fields, network, pages, ipServiceEndpoints(primary.address(), primary.address(), mirror.address()));
+    findMyAddress(fields, calls, pages, ipServiceEndpoints(primary.address(), primary.address(), mirror.address()));
     EXPECT_EQ(boxes.shown, std::vector<Shown>{kOfflineBox});
     EXPECT_EQ(fields.ip, "");
     EXPECT_EQ(fields.hostName, kPrompt) << "neither host-name server was asked";
@@ -293,7 +298,7 @@ TEST(FindCommandTime, ADrippingServerUsesUpTheCommandsTimeAndTheRestIsNotAsked) 
 
     // The next command has its full time again.
     primary.serve("/ip/", {.body = "198.51.100.1\n"});
-    findMyAddress(fields, network, pages, ipServiceEndpoints(primary.address(), primary.address(), mirror.address()));
+    findMyAddress(fields, calls, pages, ipServiceEndpoints(primary.address(), primary.address(), mirror.address()));
     EXPECT_EQ(fields.ip, "198.51.100.1");
     EXPECT_EQ(fields.hostName, "primario.example");
 }
@@ -303,9 +308,10 @@ class SlowReader final : public platform::MessageBoxes {
 public:
     SlowReader() : previous_(platform::replaceMessageBoxes(this)) {}
     ~SlowReader() override { platform::replaceMessageBoxes(previous_); }
-    void show(const std::string&, unsigned, const std::string&) override {
+    void show(const std::string&, unsigned, const std::string&, platform::AfterBox closed) override {
         ++shown;
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        closed();
     }
     int shown = 0;
 
@@ -325,12 +331,122 @@ TEST(FindCommandTime, TimeSpentOnAMessageBoxIsNotNetworkTime) {
                                    .download = std::chrono::seconds(2),
                                    .command = std::chrono::seconds(1),
                                    .maxReplyBytes = 4096});
-    PageFetch pages(window, network, scratch.path());
+    platform::DirectNetworkCalls calls(network);
+    PageFetch pages(window, calls, scratch.path());
     testing::PlainFields fields;
-    findMyAddress(fields, network, pages, ipServiceEndpoints(primary.address(), primary.address(), primary.address()));
+    findMyAddress(fields, calls, pages, ipServiceEndpoints(primary.address(), primary.address(), primary.address()));
     EXPECT_EQ(reader.shown, 1);
     EXPECT_EQ(fields.ip, "");
     EXPECT_EQ(fields.hostName, "primario.example") << "the host name was still asked after the box";
+}
+
+// A network whose calls wait until the test answers them, one at a time, as
+// the worker's results come back to the window thread.
+class PendingCalls final : public platform::NetworkCalls {
+public:
+    struct Call {
+        std::string what;
+        std::function<void(bool)> probed;
+        std::function<void(platform::DownloadResult)> downloaded;
+        int file = -1;
+    };
+    platform::Network& network() override { return network_; }
+    void canConnect(const std::string& address, std::function<void(bool)> done) override {
+        pending.push_back({"probe " + address, std::move(done), {}, -1});
+    }
+    void downloadToFile(const std::string& address, int file,
+                        std::function<void(platform::DownloadResult)> done) override {
+        pending.push_back({"download " + address, {}, std::move(done), file});
+    }
+    void hostNameOf(const std::string& address, std::function<void(std::string)>) override {
+        pending.push_back({"reverse " + address, {}, {}, -1});
+    }
+    // Answers the oldest call.
+    void answer(bool reachable) {
+        Call call = std::move(pending.front());
+        pending.pop_front();
+        if (call.probed) call.probed(reachable);
+        if (call.downloaded) {
+            if (reachable) (void)::write(call.file, "198.51.100.1", 12);
+            call.downloaded(reachable ? platform::DownloadResult{} : std::unexpected(platform::DownloadFailure{}));
+        }
+    }
+
+    class CountingNetwork final : public platform::Network {
+    public:
+        void beginCommand() override { ++begun; }
+        void endCommand() override { ++ended; }
+        bool canConnect(const std::string&) override { return false; }
+        platform::DownloadResult downloadToFile(const std::string&, int) override { return {}; }
+        std::string hostNameOf(const std::string& address) override { return address; }
+        void cancel() override { ++cancelled; }
+        int begun = 0, ended = 0, cancelled = 0;
+    };
+    CountingNetwork network_;
+    std::deque<Call> pending;
+};
+
+// What a run needs around it, with the network's answers in the test's hands.
+struct PendingRunSetting {
+    testing::MessageBoxRecorder boxes;
+    testing::ScratchFolder scratch;
+    EventLog log;
+    testing::RecordingWindow window{log};
+    PendingCalls calls;
+    PageFetch pages{window, calls, scratch.path()};
+    testing::PlainFields fields;
+    ServiceEndpoints endpoints = ipServiceEndpoints("http://a", "http://h", "http://m");
+};
+
+// One run at a time: a second start while the first waits for the network is
+// refused and asks nothing; the run ends when its last answer comes.
+TEST(FindCommandRun, ASecondStartWhileARunWaitsAsksNothing) {
+    PendingRunSetting setting;
+    auto& [boxes, scratch, log, window, calls, pages, fields, endpoints] = setting;
+    FindCommand command(fields, calls, pages, endpoints);
+    int ended = 0;
+    ASSERT_TRUE(command.start([&] { ++ended; }));
+    EXPECT_FALSE(command.start([&] { ++ended; }));
+    ASSERT_EQ(calls.pending.size(), 1u) << "the second start asked nothing";
+    calls.answer(true);  // address probe
+    EXPECT_FALSE(command.start());
+    calls.answer(true);  // address download
+    EXPECT_EQ(fields.ip, "198.51.100.1");
+    calls.answer(false);  // host-name primary probe
+    calls.answer(false);  // host-name mirror probe
+    EXPECT_TRUE(calls.pending.empty());
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(command.isRunning());
+    EXPECT_EQ(calls.network_.begun, 1);
+    EXPECT_EQ(calls.network_.ended, 1);
+    EXPECT_TRUE(scratch.isEmpty());
+}
+
+// Cancelled at any step, a run cancels the network and takes no further step
+// when the answer it waited for comes after all: nothing is written or shown.
+TEST(FindCommandRun, ACancelledRunTakesNoFurtherStep) {
+    for (int answeredBefore = 0; answeredBefore < 3; ++answeredBefore) {
+        PendingRunSetting setting;
+        auto& [boxes, scratch, log, window, calls, pages, fields, endpoints] = setting;
+        fields.ip = "10.0.0.1";
+        int ended = 0;
+        {
+            FindCommand command(fields, calls, pages, endpoints);
+            ASSERT_TRUE(command.start([&] { ++ended; }));
+            for (int step = 0; step < answeredBefore; ++step) calls.answer(step != 1);  // a failed download at 1
+            command.cancel();
+            EXPECT_FALSE(command.isRunning());
+            EXPECT_EQ(calls.network_.cancelled, 1) << answeredBefore;
+            EXPECT_EQ(calls.network_.ended, 1) << "the command's time ended with it";
+        }
+        const std::size_t boxesBefore = boxes.shown.size();
+        const std::string ipBefore = fields.ip;
+        while (!calls.pending.empty()) calls.answer(false);  // answers arriving after the cancel
+        EXPECT_EQ(boxes.shown.size(), boxesBefore) << answeredBefore;
+        EXPECT_EQ(fields.ip, ipBefore) << answeredBefore;
+        EXPECT_EQ(ended, 0) << answeredBefore;
+        EXPECT_TRUE(scratch.isEmpty());
+    }
 }
 
 class MapSettings final : public platform::Settings {

@@ -10,6 +10,7 @@
 #include "lookup/find_command.h"
 #include "lookup/page_fetch.h"
 #include "platform/network.h"
+#include "platform/network_calls.h"
 #include "platform/temporary_file.h"
 #include "support/message_box_recorder.h"
 
@@ -47,18 +48,22 @@ private:
 // The order of the things that happen during a fetch, as one log.
 using EventLog = std::vector<std::string>;
 
+// The window's side of a fetch: each yield goes on at once.
 class RecordingWindow final : public lookup::PageFetchWindow {
 public:
     explicit RecordingWindow(EventLog& log) : log_(log) {}
     void setBusyPointer(bool busy) override { log_.push_back(busy ? "busy" : "default"); }
-    void yieldToWaitingEvents() override { log_.push_back("yield"); }
+    void yieldThen(std::function<void()> next) override {
+        log_.push_back("yield");
+        next();
+    }
 
 private:
     EventLog& log_;
 };
 
 // The real network, with every call written into the log first; a test may
-// also act on the file once the real download has written it. This machine's
+// also act on the file (its descriptor) once the real download has written it. This machine's
 // resolver is asked only about 127.0.0.1 (no test leaves the loopback): any
 // other address gets what the real lookup gives for an address without a name,
 // the address itself.
@@ -71,7 +76,7 @@ public:
         log_.push_back("probe " + address);
         return real_.canConnect(address);
     }
-    platform::DownloadResult downloadToFile(const std::string& address, const std::filesystem::path& file) override {
+    platform::DownloadResult downloadToFile(const std::string& address, int file) override {
         log_.push_back("download " + address);
         const platform::DownloadResult done = real_.downloadToFile(address, file);
         if (afterDownload) afterDownload(file);
@@ -81,7 +86,7 @@ public:
         log_.push_back("reverse " + address);
         return address == "127.0.0.1" ? real_.hostNameOf(address) : address;
     }
-    std::function<void(const std::filesystem::path&)> afterDownload;
+    std::function<void(int file)> afterDownload;
 
 private:
     platform::Network& real_;
@@ -106,5 +111,12 @@ public:
     std::string hostName = kPrompt;
     int ipWrites = 0;
 };
+
+// A whole fetch, for a window and a network that go on at once.
+inline std::string fetchNow(lookup::PageFetch& pages, const std::string& url) {
+    std::string reply = "(no reply)";
+    pages.GetPage(url, [&](std::string text) { reply = std::move(text); });
+    return reply;
+}
 
 }  // namespace miravel::testing

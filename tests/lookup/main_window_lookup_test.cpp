@@ -1,36 +1,29 @@
 #include "lookup/main_window_lookup.h"
 
 #include <QApplication>
-#include <QInputDevice>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QPointingDevice>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
-#include <QWindow>
 #include <gtest/gtest.h>
-#include <qpa/qwindowsysteminterface.h>
 
-#include <atomic>
-#include <condition_variable>
 #include <fstream>
-#include <mutex>
-#include <thread>
 
 #include "calculator/frm_main.h"
 #include "lookup/page_text.h"
 #include "lookup_test_support.h"
 #include "platform/clickable_label.h"
+#include "support/announcement_recorder.h"
 #include "support/loopback_http_server.h"
 #include "support/message_box_recorder.h"
 
 namespace miravel::lookup {
 namespace {
 
+using namespace std::chrono_literals;
 using testing::LoopbackHttpServer;
 using Shown = testing::MessageBoxRecorder::Shown;
 
@@ -40,17 +33,23 @@ void settle() {
     for (int round = 0; round < 4; ++round) QCoreApplication::processEvents();
 }
 
+// The window's event loop runs until the command has ended (bounded only so
+// that a broken build fails instead of hanging).
+bool commandEnds(const calculator::frmMain& window) {
+    return QTest::qWaitFor([&] { return !window.commandRunning(); }, 60000);
+}
+
 // The real network; at each download it notes, on the window's own thread
-// (which goes on handling events while the download runs on a worker), the
-// main window's pointer and whether the events waiting before the fetch have
-// already run.
+// (which goes on handling its events while the download runs on the worker),
+// the main window's pointer and whether the events waiting before the fetch
+// have already run.
 class WatchingNetwork final : public platform::Network {
 public:
     WatchingNetwork(QWidget& window, bool& waitingEventRan) : window_(window), waitingEventRan_(waitingEventRan) {}
     void beginCommand() override { real_.beginCommand(); }
     void endCommand() override { real_.endCommand(); }
     bool canConnect(const std::string& address) override { return real_.canConnect(address); }
-    platform::DownloadResult downloadToFile(const std::string& address, const std::filesystem::path& file) override {
+    platform::DownloadResult downloadToFile(const std::string& address, int file) override {
         QMetaObject::invokeMethod(
             &window_,
             [this] {
@@ -84,11 +83,13 @@ protected:
         settle();
     }
 
-    // Clicks "Buscar mi IP" with an event waiting in the queue.
+    // Clicks "Buscar mi IP" with an event waiting in the queue, and lets the
+    // window's event loop run until the command has ended.
     void clickFind() {
         waitingEventRan = false;
         QTimer::singleShot(0, &window, [this] { waitingEventRan = true; });
         QTest::mouseClick(window.findChild<QPushButton*>("cmdBuscar"), Qt::LeftButton);
+        ASSERT_TRUE(commandEnds(window));
     }
     std::string text(QLineEdit* field) const { return field->text().toStdString(); }
     bool pointerIsDefault() const { return window.cursor().shape() == Qt::ArrowCursor; }
@@ -103,7 +104,9 @@ protected:
 };
 
 TEST_F(MainWindowFind, TheFindButtonFillsBothFieldsWithTheBusyPointerOnlyDuringDownloads) {
+    const testing::AnnouncementRecorder heard;
     clickFind();
+    EXPECT_EQ(heard.heardLines(), "IP: 198.51.100.1. HOST: primario.example") << "told once, when it has ended";
     EXPECT_EQ(text(window.txtIp()), "198.51.100.1");
     EXPECT_EQ(text(window.txtHostName()), "primario.example");
     EXPECT_EQ(network->busyDuringDownload, (std::vector<bool>{true, true}));
@@ -133,6 +136,7 @@ TEST_F(MainWindowFind, WritingTheSameAddressAgainStillResetsTheHostName) {
 
 TEST_F(MainWindowFind, CalculatingWithAnEmptyAddressFindsIt) {
     window.cmdCalcular_Click();
+    ASSERT_TRUE(commandEnds(window));
     EXPECT_EQ(text(window.txtIp()), "198.51.100.1");
     EXPECT_EQ(text(window.txtHostName()), "primario.example");
 }
@@ -182,21 +186,6 @@ TEST_F(MainWindowFind, WithNoServerAtAllNothingChanges) {
     EXPECT_TRUE(pointerIsDefault());
 }
 
-// A second click waiting when the first fetch yields runs inside it; each
-// fetch has a file of its own, so both finish whole and leave nothing behind.
-TEST_F(MainWindowFind, ASecondClickRunDuringTheYieldDoesNotDisturbTheFirst) {
-    QTimer::singleShot(0, &window,
-                       [this] { QTest::mouseClick(window.findChild<QPushButton*>("cmdBuscar"), Qt::LeftButton); });
-    QTest::mouseClick(window.findChild<QPushButton*>("cmdBuscar"), Qt::LeftButton);
-    EXPECT_EQ(primary.requests("/ip/"), 2);
-    EXPECT_EQ(primary.requests("/ip/HostName.php"), 2);
-    EXPECT_EQ(text(window.txtIp()), "198.51.100.1");
-    EXPECT_EQ(text(window.txtHostName()), "primario.example");
-    EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_TRUE(pointerIsDefault());
-    EXPECT_TRUE(scratch.isEmpty());
-}
-
 // Whatever the service sends, the address field takes it as its rules say
 // (at most 15 characters) and the calculate command then deals with it.
 TEST_F(MainWindowFind, AnyReplyIsWrittenAndThenCalculatedWithoutHarm) {
@@ -217,9 +206,8 @@ TEST_F(MainWindowFind, AnyReplyIsWrittenAndThenCalculatedWithoutHarm) {
         const QString held = QString::fromStdString(expected).left(window.txtIp()->maxLength());
         EXPECT_EQ(window.txtIp()->text(), held) << reply.substr(0, 20);
         EXPECT_EQ(text(window.txtHostName()), "primario.example");
-        settle();  // the Backspace that the Change rules may have queued
         window.cmdCalcular_Click();
-        settle();
+        ASSERT_TRUE(commandEnds(window));  // an empty address runs the command again
         EXPECT_TRUE(pointerIsDefault());
     }
     EXPECT_TRUE(scratch.isEmpty());
@@ -295,210 +283,131 @@ TEST_F(MainWindowFind, StandInsOfThePublicServicesNamedInTheSettingsFile) {
     EXPECT_TRUE(scratch.isEmpty());
 }
 
-// A log that the window thread and a download's worker both write.
-class Journal {
-public:
-    void note(std::string entry) {
-        std::lock_guard lock(mutex_);
-        entries_.push_back(std::move(entry));
-    }
-    std::vector<std::string> entries() const {
-        std::lock_guard lock(mutex_);
-        return entries_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> entries_;
-};
-
-// Counts the window's paint events and lets another thread wait for the next.
+// Counts the paint events of a widget.
 class PaintCounter final : public QObject {
 public:
-    explicit PaintCounter(QWidget& watched) : watched_(watched) { watched.installEventFilter(this); }
-    // Asks the window thread to repaint the widget; true once it has, while
-    // the caller waited (bounded only so that a hung window fails the test).
-    bool repaintedOnRequest() {
-        std::unique_lock lock(mutex_);
-        const int before = paints_;
-        QMetaObject::invokeMethod(
-            &watched_, [this] { watched_.update(); }, Qt::QueuedConnection);
-        return painted_.wait_for(lock, std::chrono::seconds(10), [&] { return paints_ > before; });
-    }
-
-protected:
-    bool eventFilter(QObject* object, QEvent* event) override {
-        if (object == &watched_ && event->type() == QEvent::Paint) {
-            std::lock_guard lock(mutex_);
-            ++paints_;
-            painted_.notify_all();
-        }
-        return false;
-    }
-
-private:
-    QWidget& watched_;
-    std::mutex mutex_;
-    std::condition_variable painted_;
-    int paints_ = 0;
-};
-
-// The real network. While the host-name download drips, it types "5" and
-// clicks "Calcular Valores" the way a desktop delivers input (through Qt's
-// window-system queue), and asks the window to repaint three times.
-class DrippingDownloadWatcher final : public platform::Network {
-public:
-    DrippingDownloadWatcher(calculator::frmMain& window, Journal& journal, platform::NetworkLimits limits)
-        : window_(window), journal_(journal), real_(limits), paints_(*window.findChild<QLabel*>("lblIp")) {
-        // The input devices Qt makes on first use belong to the window thread.
-        QInputDevice::primaryKeyboard();
-        QPointingDevice::primaryPointingDevice();
-        const QPoint centre = window.findChild<QPushButton*>("cmdCalcular")->rect().center();
-        clickAt_ = window.findChild<QPushButton*>("cmdCalcular")->mapTo(&window, centre);
-        clickAtOnScreen_ = window.findChild<QPushButton*>("cmdCalcular")->mapToGlobal(centre);
-    }
-    void beginCommand() override { real_.beginCommand(); }
-    void endCommand() override { real_.endCommand(); }
-    bool canConnect(const std::string& address) override { return real_.canConnect(address); }
-    std::string hostNameOf(const std::string& address) override { return real_.hostNameOf(address); }
-    platform::DownloadResult downloadToFile(const std::string& address, const std::filesystem::path& file) override {
-        const bool hostName = address.ends_with("HostName.php");
-        journal_.note(hostName ? "download host name" : "download address");
-        if (!hostName) return real_.downloadToFile(address, file);
-        std::atomic<bool> done{false};
-        platform::DownloadResult result;
-        std::thread download([&] {
-            result = real_.downloadToFile(address, file);
-            done = true;
-        });
-        typeAndClick();
-        for (int round = 0; round < 3; ++round) {
-            if (paints_.repaintedOnRequest() && !done) ++repaintsWhileDownloading;
-        }
-        download.join();
-        journal_.note("download ends");
-        return result;
-    }
-
-    int repaintsWhileDownloading = 0;
-
-private:
-    void typeAndClick() {
-        using Input = QWindowSystemInterface;
-        QWindow* handle = window_.windowHandle();
-        Input::handleKeyEvent<Input::AsynchronousDelivery>(handle, QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, "5");
-        Input::handleKeyEvent<Input::AsynchronousDelivery>(handle, QEvent::KeyRelease, Qt::Key_5, Qt::NoModifier, "5");
-        Input::handleMouseEvent<Input::AsynchronousDelivery>(handle, clickAt_, clickAtOnScreen_, Qt::LeftButton,
-                                                             Qt::LeftButton, QEvent::MouseButtonPress);
-        Input::handleMouseEvent<Input::AsynchronousDelivery>(handle, clickAt_, clickAtOnScreen_, Qt::NoButton,
-                                                             Qt::LeftButton, QEvent::MouseButtonRelease);
-    }
-
-    calculator::frmMain& window_;
-    Journal& journal_;
-    platform::CurlNetwork real_;
-    PaintCounter paints_;  // made on the window thread, whose events it watches
-    QPointF clickAt_;
-    QPointF clickAtOnScreen_;
-};
-
-// Notes the keys that reach the address field.
-class KeyNoter final : public QObject {
-public:
-    KeyNoter(QObject& watched, Journal& journal) : journal_(journal) { watched.installEventFilter(this); }
+    explicit PaintCounter(QWidget& watched) { watched.installEventFilter(this); }
+    int paints = 0;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress) {
-            journal_.note("key " + static_cast<QKeyEvent*>(event)->text().toStdString());
-        }
+        if (event->type() == QEvent::Paint) ++paints;
         return false;
     }
-
-private:
-    Journal& journal_;
 };
 
-// A host-name server that drips its reply one byte a second, for longer than a
-// command may last: the window keeps repainting, the input made meanwhile
-// reaches it only after the command (in its order), and the command's own
-// limit ends the download.
-TEST_F(MainWindowFind, WhileAServerDripsTheWindowRepaintsAndHoldsInputUntilTheCommandEnds) {
+// A host-name server that drips its reply one byte a second, for longer than
+// a command may last. Meanwhile the window repaints, refuses what is typed,
+// and a second command (the button, Alt+B, Enter, "Calcular Valores") starts
+// nothing: no request of its own, and both fields come from the one lookup.
+TEST_F(MainWindowFind, WhileACommandRunsTheWindowRepaintsAndStartsNothingElse) {
     primary.serve("/ip/", {.body = "198.51.100.1"});
     primary.serve("/ip/HostName.php", {.body = "primario.example\n", .dripEvery = std::chrono::seconds(1)});
-    Journal journal;
-    auto watcher =
-        std::make_shared<DrippingDownloadWatcher>(window, journal,
-                                                  platform::NetworkLimits{.connect = std::chrono::seconds(2),
-                                                                          .download = std::chrono::seconds(60),
-                                                                          .command = std::chrono::seconds(5),
-                                                                          .maxReplyBytes = 4096});
-    installFindCommand(window, watcher, ipServiceEndpoints(primary.address(), primary.address(), mirror.address()),
-                       scratch.path());
-    const KeyNoter keys(*window.txtIp(), journal);
-    QObject::connect(window.findChild<QPushButton*>("cmdCalcular"), &QPushButton::clicked,
-                     [&] { journal.note("click Calcular"); });
-    ASSERT_EQ(QApplication::focusWidget(), window.txtIp());
-
+    installFindCommand(
+        window,
+        std::make_shared<platform::CurlNetwork>(platform::NetworkLimits{.connect = std::chrono::seconds(2),
+                                                                        .download = std::chrono::seconds(60),
+                                                                        .command = std::chrono::seconds(4),
+                                                                        .maxReplyBytes = 4096}),
+        ipServiceEndpoints(primary.address(), primary.address(), mirror.address()), scratch.path());
+    window.txtIp()->setFocus();
     window.cmdBuscar_Click();
-    journal.note("command ends");
-    EXPECT_EQ(watcher->repaintsWhileDownloading, 3);
-    settle();
+    ASSERT_TRUE(window.commandRunning());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return primary.requests("/ip/HostName.php") == 1; }, 20000));
+    EXPECT_EQ(text(window.txtIp()), "198.51.100.1");
+    EXPECT_EQ(window.cursor().shape(), Qt::WaitCursor) << "the busy pointer during the download";
 
-    const std::vector<std::string> expected{
-        "download address", "download host name", "download ends", "command ends", "key 5", "click Calcular",
-    };
-    EXPECT_EQ(journal.entries(), expected);
+    PaintCounter paints(*window.findChild<QLabel*>("lblIp"));
+    window.findChild<QLabel*>("lblIp")->update();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paints.paints > 0; }, 5000)) << "the window repaints";
+
+    QTest::keyClick(window.txtIp(), Qt::Key_5);
+    QTest::keyClick(window.txtIp(), Qt::Key_Escape);
+    QTest::keyClick(window.txtIp(), Qt::Key_Return);
+    QTest::keyClick(window.txtIp(), Qt::Key_B, Qt::AltModifier);
+    QTest::mouseClick(window.findChild<QPushButton*>("cmdBuscar"), Qt::LeftButton);
+    QTest::mouseClick(window.findChild<QPushButton*>("cmdCalcular"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(text(window.txtIp()), "198.51.100.1") << "typing is refused while the command runs";
+    EXPECT_EQ(text(window.findChild<QLineEdit*>("txtDec")), "") << "nothing was calculated";
+
+    ASSERT_TRUE(commandEnds(window));
+    settle();
     EXPECT_EQ(boxes.shown, std::vector<Shown>{kOfflineBox}) << "the command's limit cut the dripping download";
-    EXPECT_EQ(text(window.txtIp()), "198.51.100.15") << "the key came after the address";
-    EXPECT_EQ(text(window.findChild<QLineEdit*>("txtDec")), "3325256719")
-        << "the click calculated the address with the key";
+    EXPECT_EQ(primary.requests("/ip/"), 1);
+    EXPECT_EQ(primary.requests("/ip/HostName.php"), 1);
     EXPECT_EQ(mirror.connections(), 0);
+    EXPECT_EQ(text(window.txtIp()), "198.51.100.1");
+    EXPECT_EQ(text(window.txtHostName()), "");
     EXPECT_TRUE(pointerIsDefault());
     EXPECT_TRUE(scratch.isEmpty());
+
+    // Once it has ended, typing and the commands work again.
+    QTest::keyClick(window.txtIp(), Qt::Key_Return);
+    EXPECT_EQ(text(window.findChild<QLineEdit*>("txtDec")), "3325256705");
 }
 
-// The real network; it has the window closed (and so destroyed, as the
-// program's main window is) during the first download.
-class ClosingNetwork final : public platform::Network {
+// Message boxes that stay open until the test closes them.
+class OpenBoxes final : public platform::MessageBoxes {
 public:
-    explicit ClosingNetwork(QPointer<calculator::frmMain>& window) : window_(window) {}
-    void beginCommand() override { real_.beginCommand(); }
-    void endCommand() override { real_.endCommand(); }
-    bool canConnect(const std::string& address) override { return real_.canConnect(address); }
-    std::string hostNameOf(const std::string& address) override { return real_.hostNameOf(address); }
-    platform::DownloadResult downloadToFile(const std::string& address, const std::filesystem::path& file) override {
-        if (!closed_) {
-            closed_ = true;
-            QMetaObject::invokeMethod(window_, &QWidget::close, Qt::BlockingQueuedConnection);
-        }
-        return real_.downloadToFile(address, file);
+    OpenBoxes() : previous_(platform::replaceMessageBoxes(this)) {}
+    ~OpenBoxes() override { platform::replaceMessageBoxes(previous_); }
+    void show(const std::string& text, unsigned, const std::string&, platform::AfterBox closed) override {
+        shown.push_back(text);
+        open.push_back(std::move(closed));
     }
+    std::vector<std::string> shown;
+    std::vector<platform::AfterBox> open;
 
 private:
-    QPointer<calculator::frmMain>& window_;
-    platform::CurlNetwork real_{testing::kShortLimits};
-    bool closed_ = false;
+    platform::MessageBoxes* previous_;
 };
 
-TEST(MainWindowClosing, AWindowClosedWhileTheCommandRunsIsLeftAloneAndTheCommandEnds) {
-    testing::MessageBoxRecorder boxes;
-    testing::ScratchFolder scratch;
-    LoopbackHttpServer server;
-    server.serve("/ip/", {.body = "198.51.100.1"});
-    server.serve("/ip/HostName.php", {.body = "primario.example"});
-    QPointer<calculator::frmMain> window = new calculator::frmMain;
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    installFindCommand(*window, std::make_shared<ClosingNetwork>(window),
-                       ipServiceEndpoints(server.address(), server.address(), server.address()), scratch.path());
-    window->show();
-    window->cmdBuscar_Click();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(window.isNull());
-    EXPECT_EQ(server.requests("/ip/"), 1);
-    EXPECT_EQ(server.requests("/ip/HostName.php"), 1);
-    EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_TRUE(scratch.isEmpty());
+// The window closed (and destroyed, as the program's main window is) during
+// each step of a command: the transfer under way is aborted, nothing more is
+// asked, written or shown, and a box still open when its window went does not
+// carry the command on when it closes.
+TEST(MainWindowClosing, ClosingTheWindowCancelsTheCommandWhereverItStands) {
+    enum class Stage { AddressDownload, HostNameDownload, OfflineBox };
+    for (const Stage stage : {Stage::AddressDownload, Stage::HostNameDownload, Stage::OfflineBox}) {
+        OpenBoxes boxes;
+        testing::ScratchFolder scratch;
+        LoopbackHttpServer server;
+        const std::chrono::milliseconds drip = std::chrono::seconds(1);
+        server.serve("/ip/", {.body = "198.51.100.1", .dripEvery = stage == Stage::AddressDownload ? drip : 0ms});
+        server.serve("/ip/HostName.php", {.body = "primario.example", .dripEvery = drip});
+        if (stage == Stage::OfflineBox) server.serve("/ip/", {.status = 500, .body = "fallo"});
+        QPointer<calculator::frmMain> window = new calculator::frmMain;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        installFindCommand(
+            *window,
+            std::make_shared<platform::CurlNetwork>(platform::NetworkLimits{.connect = std::chrono::seconds(5),
+                                                                            .download = std::chrono::seconds(60),
+                                                                            .command = std::chrono::seconds(120),
+                                                                            .maxReplyBytes = 4096}),
+            ipServiceEndpoints(server.address(), server.address(), server.address()), scratch.path());
+        window->show();
+        window->cmdBuscar_Click();
+        const auto reached = [&] {
+            switch (stage) {
+            case Stage::AddressDownload: return server.requests("/ip/") == 1;
+            case Stage::HostNameDownload: return server.requests("/ip/HostName.php") == 1;
+            case Stage::OfflineBox: return !boxes.open.empty();
+            }
+            return false;
+        };
+        ASSERT_TRUE(QTest::qWaitFor(reached, 20000));
+        const int requests = server.requests();
+        window->close();
+        // Without the cancellation this would wait out a minute of dripping.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(window.isNull());
+        for (const platform::AfterBox& closed : boxes.open) closed();
+        settle();
+        EXPECT_EQ(server.requests(), requests) << "nothing asked after the close";
+        EXPECT_EQ(boxes.shown.size(), stage == Stage::OfflineBox ? 1u : 0u);
+        EXPECT_TRUE(scratch.isEmpty());
+    }
 }
 
 }  // namespace

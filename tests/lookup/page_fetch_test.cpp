@@ -1,5 +1,6 @@
 #include "lookup/page_fetch.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/fsuid.h>
 #include <unistd.h>
@@ -20,9 +21,9 @@ using testing::kOfflineBox;
 
 class PageFetchTest : public ::testing::Test {
 protected:
-    PageFetchTest() : network_(curl_, log), window_(log), fetch_(window_, network_, scratch.path()) {}
+    PageFetchTest() : network_(curl_, log), window_(log), fetch_(window_, calls_, scratch.path()) {}
 
-    std::string fetch(const std::string& path) { return fetch_.GetPage(server.address(path)); }
+    std::string fetch(const std::string& path) { return testing::fetchNow(fetch_, server.address(path)); }
     void expectPointerBusyOnlyAroundTheDownload(const std::string& path) {
         const EventLog expected{"busy", "yield", "download " + server.address(path), "default"};
         EXPECT_EQ(log, expected);
@@ -34,6 +35,7 @@ protected:
     EventLog log;
     platform::CurlNetwork curl_{testing::kShortLimits};
     testing::LoggingNetwork network_;
+    platform::DirectNetworkCalls calls_{network_};
     testing::RecordingWindow window_;
     PageFetch fetch_;
 };
@@ -41,7 +43,10 @@ protected:
 TEST_F(PageFetchTest, ReturnsTheWholeReplyAndLeavesNoFileBehind) {
     const std::string reply = "  203.0.113.7 \r\nsegunda línea\n\n";
     server.serve("/ip/", {.body = reply});
+    bool namelessWhileWritten = false;
+    network_.afterDownload = [&](int) { namelessWhileWritten = scratch.isEmpty(); };
     EXPECT_EQ(fetch("/ip/"), reply);
+    EXPECT_TRUE(namelessWhileWritten) << "the file has no name from the moment it is created";
     EXPECT_TRUE(boxes.shown.empty());
     expectPointerBusyOnlyAroundTheDownload("/ip/");
     EXPECT_TRUE(scratch.isEmpty());
@@ -64,7 +69,7 @@ TEST_F(PageFetchTest, EveryFailedDownloadIsReportedOnceAndGivesNothing) {
 
 TEST_F(PageFetchTest, NothingListeningIsReportedLikeAnyFailedDownload) {
     const std::string closed = "http://127.0.0.1:" + std::to_string(testing::closedLoopbackPort()) + "/ip/";
-    EXPECT_EQ(fetch_.GetPage(closed), "");
+    EXPECT_EQ(testing::fetchNow(fetch_, closed), "");
     EXPECT_EQ(boxes.shown, std::vector<Shown>{kOfflineBox});
     EXPECT_EQ(log.back(), "default");
 }
@@ -110,10 +115,10 @@ TEST_F(PageFetchTest, ATemporaryFileThatCannotBeCreatedOrWrittenIsNamedAsALocalF
     for (const Row& row : {Row{readOnly, EACCES}, Row{missing, ENOENT}}) {
         boxes.shown.clear();
         log.clear();
-        PageFetch local(window_, network_, row.folder);
+        PageFetch local(window_, calls_, row.folder);
         {
             const OrdinaryFileUser user;
-            EXPECT_EQ(local.GetPage(server.address("/ip/")), "");
+            EXPECT_EQ(testing::fetchNow(local, server.address("/ip/")), "");
         }
         const Shown expected{"Descripción: No se pudo crear el archivo temporal en " + row.folder.string() + ": " +
                                  (row.number == EACCES ? "Permiso denegado" : "No se encontró el archivo"),
@@ -143,9 +148,11 @@ TEST_F(PageFetchTest, ATemporaryFileThatCannotBeCreatedOrWrittenIsNamedAsALocalF
 
 TEST_F(PageFetchTest, AFileThatCannotBeReadShowsTheErrorPairAndIsNotLeftBehind) {
     server.serve("/ip/", {.body = "203.0.113.7"});
-    network_.afterDownload = [](const std::filesystem::path& file) {
-        std::filesystem::remove(file);
-        std::filesystem::create_directory(file);  // there, but not readable as a file
+    network_.afterDownload = [this](int file) {
+        // A folder in the file's place: there, but not readable as a file.
+        const int folder = ::open(scratch.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::dup2(folder, file);
+        ::close(folder);
     };
     EXPECT_EQ(fetch("/ip/"), "");
     ASSERT_EQ(boxes.shown.size(), 1u);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <thread>
 
 #include "platform/reverse_lookup.h"
 #include "platform/temporary_file.h"
@@ -26,10 +27,9 @@ constexpr NetworkLimits kTestLimits{
     .maxReplyBytes = 64,
 };
 
-std::string contentOf(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
-}
+std::string contentOf(const TemporaryFile& file) { return file.readAll().value_or("(unreadable)"); }
+
+TemporaryFile newFile() { return TemporaryFile::create(TemporaryFile::userFolder()).value(); }
 
 TEST(CurlNetwork, ProbeConnectsOnlyWhereSomethingListens) {
     LoopbackHttpServer server;
@@ -75,55 +75,45 @@ TEST(CurlNetwork, DownloadWritesTheReplyBytesAndFailsOnBadOutcomes) {
         {"/unknown", false, {}},
     };
     for (const Row& row : rows) {
-        std::error_code error;
-        auto file = TemporaryFile::create(TemporaryFile::userFolder(), error);
-        ASSERT_TRUE(file);
-        const DownloadResult result = network.downloadToFile(server.address(row.path), file->path());
-        EXPECT_EQ(result.succeeded, row.succeeds) << row.path;
-        EXPECT_EQ(result.fileError, 0) << "the server's fault, not the file's: " << row.path;
+        const TemporaryFile file = newFile();
+        const DownloadResult result = network.downloadToFile(server.address(row.path), file.descriptor());
+        EXPECT_EQ(result.has_value(), row.succeeds) << row.path;
         if (row.succeeds) {
-            EXPECT_EQ(contentOf(file->path()), row.content) << row.path;
+            EXPECT_EQ(contentOf(file), row.content) << row.path;
+        } else {
+            EXPECT_EQ(result.error().fileError, 0) << "the server's fault, not the file's: " << row.path;
         }
     }
 }
 
-TEST(CurlNetwork, DownloadNeverCreatesAFileNorFollowsALink) {
+TEST(CurlNetwork, DownloadReplacesWhatTheFileHeld) {
     LoopbackHttpServer server;
-    server.serve("/ok", {.body = "planted?"});
+    server.serve("/long", {.body = "0123456789"});
+    server.serve("/short", {.body = "ab"});
     CurlNetwork network(kTestLimits);
-    std::error_code error;
-    auto folder = TemporaryFile::create(TemporaryFile::userFolder(), error);
-    ASSERT_TRUE(folder);
-    const std::filesystem::path absent = folder->path().string() + ".absent";
-    EXPECT_EQ(network.downloadToFile(server.address("/ok"), absent).fileError, ENOENT);
-    EXPECT_FALSE(std::filesystem::exists(absent));
-
-    const std::filesystem::path link = folder->path().string() + ".link";
-    std::filesystem::create_symlink(folder->path(), link);
-    EXPECT_EQ(network.downloadToFile(server.address("/ok"), link).fileError, ELOOP);
-    EXPECT_EQ(contentOf(folder->path()), "");
-    std::filesystem::remove(link);
-    EXPECT_EQ(server.requests(), 0) << "no request without a file to write";
+    const TemporaryFile file = newFile();
+    ASSERT_TRUE(network.downloadToFile(server.address("/long"), file.descriptor()));
+    ASSERT_TRUE(network.downloadToFile(server.address("/short"), file.descriptor()));
+    EXPECT_EQ(contentOf(file), "ab");
 }
 
-TEST(TemporaryFile, IsPrivateUniqueAndRemovedAtTheEndOfItsScope) {
-    std::set<std::filesystem::path> seen;
+TEST(TemporaryFile, IsPrivateUniqueAndNamelessFromTheStart) {
+    const std::filesystem::path folder = TemporaryFile::userFolder();
+    std::set<std::string> seen;
     for (int i = 0; i < 3; ++i) {
-        std::error_code error;
-        auto file = TemporaryFile::create(TemporaryFile::userFolder(), error);
+        const auto file = TemporaryFile::create(folder);
         ASSERT_TRUE(file);
-        EXPECT_FALSE(error);
-        const std::filesystem::path path = file->path();
+        EXPECT_TRUE(seen.insert(file->createdAs()).second);
+        EXPECT_TRUE(file->createdAs().starts_with((folder / "miravel-").string()));
+        EXPECT_FALSE(std::filesystem::exists(file->createdAs())) << "no name left to find or to leave behind";
         struct stat status {};
-        ASSERT_EQ(::stat(path.c_str(), &status), 0);
+        ASSERT_EQ(::fstat(file->descriptor(), &status), 0);
         EXPECT_EQ(status.st_mode & 0777, 0600u);
-        EXPECT_TRUE(seen.insert(path).second);
-        file.reset();
-        EXPECT_FALSE(std::filesystem::exists(path));
+        EXPECT_EQ(status.st_nlink, 0u);
     }
-    std::error_code error;
-    EXPECT_FALSE(TemporaryFile::create("/nonexistent-folder-for-miravel", error));
-    EXPECT_EQ(error.value(), ENOENT);
+    const auto missing = TemporaryFile::create("/nonexistent-folder-for-miravel");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().value(), ENOENT);
 }
 
 // A command's calls share one budget of network time: a silent server spends
@@ -137,17 +127,15 @@ TEST(CurlNetwork, EveryCallOfACommandDrawsOnOneBudgetOfNetworkTime) {
     limits.download = std::chrono::seconds(60);
     limits.command = std::chrono::milliseconds(300);
     CurlNetwork network(limits);
-    std::error_code error;
-    auto file = TemporaryFile::create(TemporaryFile::userFolder(), error);
-    ASSERT_TRUE(file);
+    const TemporaryFile file = newFile();
 
     network.beginCommand();
-    EXPECT_FALSE(network.downloadToFile(server.address("/silent"), file->path()).succeeded)
+    EXPECT_FALSE(network.downloadToFile(server.address("/silent"), file.descriptor()))
         << "cut off by the command's time, well before the download's own limit";
     EXPECT_EQ(server.connections(), 1);
     network.beginCommand();
     EXPECT_FALSE(network.canConnect(server.address("/ip/")));
-    EXPECT_FALSE(network.downloadToFile(server.address("/ip/"), file->path()).succeeded);
+    EXPECT_FALSE(network.downloadToFile(server.address("/ip/"), file.descriptor()));
     EXPECT_EQ(network.hostNameOf("127.0.0.1"), "127.0.0.1") << "no time left to ask the resolver";
     network.endCommand();
     EXPECT_FALSE(network.canConnect(server.address("/ip/"))) << "the inner command shared the outer one's time";
@@ -156,9 +144,9 @@ TEST(CurlNetwork, EveryCallOfACommandDrawsOnOneBudgetOfNetworkTime) {
 
     EXPECT_TRUE(network.canConnect(server.address("/ip/"))) << "outside a command, only each call's own limit";
     network.beginCommand();
-    EXPECT_TRUE(network.downloadToFile(server.address("/ip/"), file->path()).succeeded);
+    EXPECT_TRUE(network.downloadToFile(server.address("/ip/"), file.descriptor()));
     network.endCommand();
-    EXPECT_EQ(contentOf(file->path()), "203.0.113.7");
+    EXPECT_EQ(contentOf(file), "203.0.113.7");
 }
 
 TEST(CurlNetwork, HostNameOfAnAddressComesFromTheSystemsResolver) {
@@ -168,7 +156,10 @@ TEST(CurlNetwork, HostNameOfAnAddressComesFromTheSystemsResolver) {
     for (const std::string text : {"", "localhost", "127.0.0.1.5", "::1", "127.0.0.1 ", "1.2.3.4\n"}) {
         EXPECT_EQ(network.hostNameOf(text), text) << text;
     }
-    EXPECT_EQ(reverseLookup("127.0.0.1", std::chrono::milliseconds::zero()), std::nullopt);
+    const std::atomic<bool> notCancelled{false};
+    EXPECT_EQ(reverseLookup("127.0.0.1", std::chrono::milliseconds::zero(), notCancelled), std::nullopt);
+    const std::atomic<bool> cancelled{true};
+    EXPECT_EQ(reverseLookup("127.0.0.1", std::chrono::seconds(5), cancelled), std::nullopt);
 }
 
 // A file that cannot grow (as on a full disk): the system's reason comes back.
@@ -176,16 +167,46 @@ TEST(CurlNetwork, AFileThatCannotBeWrittenGivesTheSystemsReason) {
     LoopbackHttpServer server;
     server.serve("/ip/", {.body = "203.0.113.7"});
     CurlNetwork network(kTestLimits);
-    std::error_code error;
-    auto file = TemporaryFile::create(TemporaryFile::userFolder(), error);
-    ASSERT_TRUE(file);
+    const TemporaryFile file = newFile();
     DownloadResult result;
     {
         const testing::FileSizeLimit tiny(4);
-        result = network.downloadToFile(server.address("/ip/"), file->path());
+        result = network.downloadToFile(server.address("/ip/"), file.descriptor());
     }
-    EXPECT_FALSE(result.succeeded);
-    EXPECT_EQ(result.fileError, EFBIG);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().fileError, EFBIG);
+}
+
+// cancel() from another thread ends a transfer at once, the server dripping its
+// reply or silent, and every later call fails at once until a command begins.
+TEST(CurlNetwork, CancelAbortsTheTransferUnderWayAndRefusesTheCallsAfterIt) {
+    LoopbackHttpServer server;
+    server.serve("/drip", {.body = std::string(60, '1'), .dripEvery = std::chrono::seconds(1)});
+    server.neverAnswer("/silent");
+    server.serve("/ip/", {.body = "203.0.113.7"});
+    NetworkLimits limits = kTestLimits;
+    limits.download = std::chrono::seconds(60);
+    CurlNetwork network(limits);
+    for (const std::string path : {"/drip", "/silent"}) {
+        network.beginCommand();
+        const TemporaryFile file = newFile();
+        std::thread canceller([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            network.cancel();
+        });
+        // Without the cancel this would take a minute: the test's own time shows a failure.
+        EXPECT_FALSE(network.downloadToFile(server.address(path), file.descriptor())) << path;
+        canceller.join();
+        const int requestsBefore = server.requests();
+        EXPECT_FALSE(network.canConnect(server.address("/ip/")));
+        EXPECT_FALSE(network.downloadToFile(server.address("/ip/"), file.descriptor()));
+        EXPECT_EQ(network.hostNameOf("127.0.0.1"), "127.0.0.1") << "no resolver asked once cancelled";
+        EXPECT_EQ(server.requests(), requestsBefore) << "nothing asked once cancelled";
+        network.endCommand();
+    }
+    network.beginCommand();
+    EXPECT_TRUE(network.canConnect(server.address("/ip/"))) << "a new command is not cancelled";
+    network.endCommand();
 }
 
 }  // namespace

@@ -47,13 +47,12 @@ int main(int argc, char** argv) {
     ReportingMusicControl music;
     if (!realMusic) miravel::about::replaceMusicControl(&music);
     QTimer::singleShot(0, &app, [block] {
-        miravel::about::frmAbout about(nullptr);
-        QTimer::singleShot(0, &about, [block] {
+        miravel::about::frmAbout* about = miravel::about::showAboutWindow(nullptr);
+        QObject::connect(about, &QDialog::finished, [] { std::cout << "about window closed" << std::endl; });
+        QTimer::singleShot(0, about, [block] {
             std::cout << "ready" << std::endl;
             while (block) pause();
         });
-        about.exec();
-        std::cout << "about window closed" << std::endl;
     });
     const int status = app.exec();
     std::cout << "left the event loop" << std::endl;

@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -20,6 +22,7 @@
 #include "platform/pictures.h"
 #include "platform/shell_open.h"
 #include "platform/twips.h"
+#include "platform/window_modality.h"
 #include "support/see_through_check.h"
 #include "support/shell_open_recorder.h"
 
@@ -168,7 +171,7 @@ TEST(BusyPointer, SetsAndClearsTheWindowsPointer) {
     EXPECT_EQ(window.cursor().shape(), Qt::ArrowCursor);
 }
 
-// The real boxes, closed by a timer as soon as they are up.
+// The real boxes: nothing waits for them; what follows a box runs once it is closed.
 TEST(MessageBoxes, TheRealBoxShowsTextTitleIconAndReadingOrder) {
     struct Seen {
         QString text, title;
@@ -176,34 +179,68 @@ TEST(MessageBoxes, TheRealBoxShowsTextTitleIconAndReadingOrder) {
         Qt::LayoutDirection direction = Qt::LeftToRight;
         QMessageBox::StandardButtons buttons;
         Qt::TextFormat format = Qt::AutoText;
+        bool closedCalled = false;
     };
-    auto readWhileShown = [](const std::function<void()>& show) {
+    auto readWhileShown = [](const std::function<void(AfterBox)>& show) {
         Seen seen;
-        QTimer::singleShot(0, [&seen] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box) return;
-            seen = {box->text(),      box->windowTitle(), box->icon(), box->layoutDirection(), box->standardButtons(),
-                    box->textFormat()};
-            box->accept();
-        });
-        show();
+        show([&seen] { seen.closedCalled = true; });
+        QMessageBox* box = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* shown = qobject_cast<QMessageBox*>(window); shown && shown->isVisible()) box = shown;
+        }
+        if (!box) return seen;
+        seen = {box->text(),
+                box->windowTitle(),
+                box->icon(),
+                box->layoutDirection(),
+                box->standardButtons(),
+                box->textFormat(),
+                false};
+        box->accept();
         return seen;
     };
 
-    const Seen rejection = readWhileShown([] { messageBoxes().show("La IP está mal digitada.", 0x100040, "Revise"); });
+    const Seen rejection = readWhileShown(
+        [](AfterBox closed) { messageBoxes().show("La IP está mal digitada.", 0x100040, "Revise", closed); });
     EXPECT_EQ(rejection.text, QStringLiteral("La IP está mal digitada."));
     EXPECT_EQ(rejection.title, QStringLiteral("Revise"));
     EXPECT_EQ(rejection.icon, QMessageBox::Information);
     EXPECT_EQ(rejection.direction, Qt::RightToLeft);
     EXPECT_EQ(rejection.buttons, QMessageBox::Ok);
     EXPECT_EQ(rejection.format, Qt::PlainText);
+    EXPECT_TRUE(rejection.closedCalled);
 
-    const Seen error = readWhileShown([] { showErrorPair(13, "No coinciden los tipos"); });
+    const Seen error = readWhileShown([](AfterBox closed) { showErrorPair(13, "No coinciden los tipos", closed); });
     EXPECT_EQ(error.text, QStringLiteral("Descripción: No coinciden los tipos"));
     EXPECT_EQ(error.title, QStringLiteral("Error # 13"));
     EXPECT_EQ(error.icon, QMessageBox::Critical);
     EXPECT_EQ(error.direction, Qt::LeftToRight);
     EXPECT_EQ(error.buttons, QMessageBox::Ok);
+    EXPECT_TRUE(error.closedCalled);
+}
+
+// A box over its owner holds the owner's input back, yet the owner can still
+// be closed; the box then goes with it, and what was to follow it never runs.
+TEST(MessageBoxes, ABoxHoldsItsOwnersInputButNotItsClose) {
+    QPointer<QWidget> owner = new QWidget;
+    owner->setAttribute(Qt::WA_DeleteOnClose);
+    auto* field = new QLineEdit(owner);
+    owner->show();
+    owner->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(owner));
+    bool followed = false;
+    messageBoxes().show("Servidor fuera de línea", kMessageCritical, "Sin Conexión!", [&] { followed = true; });
+    QPointer<QMessageBox> box = owner->findChild<QMessageBox*>();
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(hasWindowOver(owner));
+    QTest::keyClick(field, Qt::Key_7);
+    EXPECT_EQ(field->text(), "") << "the owner takes no input while the box is open";
+
+    EXPECT_TRUE(owner->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(owner.isNull());
+    EXPECT_TRUE(box.isNull());
+    EXPECT_FALSE(followed);
 }
 
 TEST(ShellOpen, OpensWebAndMailTargetsOnly) {

@@ -1,6 +1,7 @@
 #include "startup/frm_splash.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
@@ -128,14 +129,12 @@ TEST(SplashHandOver, ShowsTheRealMainWindowWhoseClosingEndsTheProgram) {
             calculator::frmMain* main = visibleMainWindow();
             mainWindowShown = main && main->testAttribute(Qt::WA_DeleteOnClose);
             if (!main) return;
-            // "Acerca" opens the about window modally over it.
-            QTimer::singleShot(0, [&] {
-                if (QWidget* about = QApplication::activeModalWidget()) {
-                    aboutOpened = about->objectName();
-                    about->close();
-                }
-            });
+            // "Acerca" opens the about window over it; the main window closes
+            // with it open.
             QTest::mouseClick(main->findChild<QWidget*>(QStringLiteral("lblAcerca")), Qt::LeftButton);
+            if (auto* about = main->findChild<QDialog*>(QStringLiteral("frmAbout")); about && about->isVisible()) {
+                aboutOpened = about->objectName();
+            }
             mainWindowClosed = main->close();
         });
     });

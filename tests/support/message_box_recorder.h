@@ -7,7 +7,8 @@
 
 namespace miravel::testing {
 
-// Records every message box instead of showing it, for as long as it lives.
+// Records every message box instead of showing it, for as long as it lives;
+// each box counts as closed by the user at once.
 class MessageBoxRecorder final : public platform::MessageBoxes {
 public:
     struct Shown {
@@ -22,8 +23,9 @@ public:
     MessageBoxRecorder(const MessageBoxRecorder&) = delete;
     MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
 
-    void show(const std::string& text, unsigned flags, const std::string& title) override {
+    void show(const std::string& text, unsigned flags, const std::string& title, platform::AfterBox closed) override {
         shown.push_back({text, flags, title});
+        if (closed) closed();
     }
 
     std::vector<Shown> shown;
