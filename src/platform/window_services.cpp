@@ -92,6 +92,12 @@ public:
             cut_->setGeometry(window_->rect());
             keepCutOnTop();
             cut_->setCut(QRegion(window_->rect()).subtracted(opaque));
+            if (onX11()) {
+                // The X server takes a shape per frame; the exact one keeps
+                // window managers from drawing a shadow beneath the holes.
+                setShape(opaque);
+                return;
+            }
             // Only where clicks land: grows to the union of every shape seen,
             // so an animation stops re-sending it after its first cycle.
             const QRegion input = inputRegion_.united(coarseInputRegion(opaque));
@@ -101,19 +107,21 @@ public:
             }
             return;
         }
-        QRegion region = colourKeyRegion(colourKeyRendering(window_));
-        // An empty region would remove the mask and show the whole window.
-        if (region.isEmpty()) region = QRegion(0, 0, 1, 1);
-        if (region != window_->mask()) window_->setMask(region);
+        setShape(colourKeyRegion(colourKeyRendering(window_)));
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != window_) return false;
         switch (event->type()) {
+        case QEvent::Show:
+            // Before the window is mapped.
+            if (window_->windowFlags().testFlag(Qt::FramelessWindowHint)) {
+                askForNoDecorations(window_->windowHandle());
+            }
+            [[fallthrough]];
         case QEvent::UpdateRequest:
         case QEvent::Resize:
-        case QEvent::Show:
             if (cut_) {
                 // Before the repaint that is about to happen, so no frame
                 // shows the key colour where the shape has changed.
@@ -129,6 +137,12 @@ protected:
     }
 
 private:
+    void setShape(QRegion region) {
+        // An empty region would remove the mask and show the whole window.
+        if (region.isEmpty()) region = QRegion(0, 0, 1, 1);
+        if (region != window_->mask()) window_->setMask(region);
+    }
+
     // After the repaint that is about to happen, not during it.
     void scheduleRebuild() {
         if (rebuildPending_) return;
@@ -334,6 +348,7 @@ void setTopMost(QWidget* widget, bool on) {
         // on the window it has.
         window->overrideWindowFlags(flags);
         handle->setFlags(flags);
+        if (flags.testFlag(Qt::FramelessWindowHint)) askForNoDecorations(handle);
     } else {
         window->setWindowFlags(flags);
     }
