@@ -6,8 +6,10 @@ class QWindow;
 namespace miravel::platform {
 
 // Whether a compositor draws the screen, so windows may be translucent:
-// always on Wayland and on Xwayland; on another X server only while a
-// compositing manager owns the _NET_WM_CM_S0 selection.
+// always on Wayland and on an Xwayland that says so (its XWAYLAND
+// extension); on an X server only while a compositing manager owns the
+// _NET_WM_CM_S0 selection (under Xwayland, the Wayland compositor's own X
+// window manager: weston's, mutter's).
 bool compositorDrawsTheScreen();
 
 // Whether the windows are X11 windows (Xwayland's included), whose shapes the

@@ -50,12 +50,13 @@ void fixSeeThroughMeans(std::optional<SeeThroughMeans> fixed);
 // picture is drawn unscaled, and scaled as a whole to the screen's pixels, so
 // no blended pixel ever decides what is cut. With the shape mask the window's
 // mask is that shape, rebuilt after every repaint. With alpha the shape is
-// cleared to alpha 0 over everything drawn, just before every repaint, and
-// the window's mask, which only decides where clicks land, is the shape
-// rounded out to cells of kInputCellPixels, grown but never re-sent per
-// animation frame. Called before the window is first shown (alpha needs a
-// translucent window from the start), it keeps its shape while the content
-// changes.
+// cleared to alpha 0 over everything drawn, just before every repaint; the
+// window's mask then only decides where clicks land: on X11 the exact shape
+// as well (an X server takes one per frame, and window managers draw no
+// shadow beneath the holes), on Wayland the shape rounded out to cells of
+// kInputCellPixels, grown but never re-sent per animation frame. Called
+// before the window is first shown (alpha needs a translucent window from
+// the start), it keeps its shape while the content changes.
 void applyColourKey(QWidget* window);
 // Rebuilds the shape at once (applyColourKey already does so on every repaint).
 void refreshColourKey(QWidget* window);
