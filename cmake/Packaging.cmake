@@ -85,8 +85,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # load or run by name does not show there: Qt's X11 platform plugin and GIF
 # reader are in libqt6gui6, which the linked libraries already bring; the
 # Liberation fonts the windows are drawn in are added here, and xdg-open for
-# the links is recommended. Native Wayland windows need qt6-wayland; without
-# it Qt uses X11 (Xwayland).
+# the links is recommended. Native Wayland windows need qt6-wayland, and are
+# asked for with QT_QPA_PLATFORM=wayland: where both an X server and a Wayland
+# compositor are there the program asks for X11 (Xwayland) by itself.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
