@@ -87,7 +87,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Liberation fonts the windows are drawn in and Qt's Spanish translation (the
 # toolkit's own texts, such as the message box's "Aceptar") are added here,
 # and xdg-open for the links is recommended. Native Wayland windows need
-# qt6-wayland; without it Qt uses X11 (Xwayland).
+# qt6-wayland, and are asked for with QT_QPA_PLATFORM=wayland: where both an X
+# server and a Wayland compositor are there the program asks for X11
+# (Xwayland) by itself.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")

@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "platform/display_compositor.h"
 #include "platform/twips.h"
 
 namespace miravel::platform {
@@ -28,37 +29,120 @@ QRect primaryScreenGeometry() {
     return screen ? screen->geometry() : QRect();
 }
 
-// Keeps a window's shape mask in step with what the window shows.
+std::optional<SeeThroughMeans> fixedSeeThroughMeans;
+
+// With alpha: clears the see-through pixels to alpha 0 over everything the
+// window and its controls draw, so it stays above them all and takes no input.
+class SeeThroughCut final : public QWidget {
+public:
+    explicit SeeThroughCut(QWidget* window) : QWidget(window) {
+        setObjectName(QStringLiteral("miravelSeeThroughCut"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(window->rect());
+        raise();
+    }
+
+    void setCut(const QRegion& cut) {
+        if (cut == cut_) return;
+        update(cut.xored(cut_));
+        cut_ = cut;
+    }
+    // The colour key's own drawing must see the key colour, not holes.
+    void setSuspended(bool suspended) { suspended_ = suspended; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (suspended_ || cut_.isEmpty()) return;
+        QPainter painter(this);
+        painter.setClipRegion(cut_);
+        painter.setCompositionMode(QPainter::CompositionMode_Clear);
+        painter.fillRect(rect(), Qt::transparent);
+    }
+
+private:
+    QRegion cut_;
+    bool suspended_ = false;
+};
+
+// Keeps a window's see-through shape in step with what the window shows.
 class ColourKey final : public QObject {
 public:
-    explicit ColourKey(QWidget* window) : QObject(window), window_(window) {
+    ColourKey(QWidget* window, SeeThroughMeans means) : QObject(window), window_(window), means_(means) {
         setObjectName(QStringLiteral("miravelColourKey"));
+        if (means_ == SeeThroughMeans::Alpha) {
+            window->setAttribute(Qt::WA_TranslucentBackground);
+            cut_ = new SeeThroughCut(window);
+        }
         window->installEventFilter(this);
     }
 
+    SeeThroughMeans means() const { return means_; }
+
     void rebuild() {
         rebuildPending_ = false;
-        QRegion region = colourKeyRegion(colourKeyRendering(window_));
-        // An empty region would remove the mask and show the whole window.
-        if (region.isEmpty()) region = QRegion(0, 0, 1, 1);
-        if (region != window_->mask()) window_->setMask(region);
+        if (cut_) {
+            // Drawing the window delivers its pending resize, which would
+            // ask for this again.
+            if (rendering_) return;
+            rendering_ = true;
+            const QRegion opaque = colourKeyRegion(colourKeyRendering(window_));
+            rendering_ = false;
+            cut_->setGeometry(window_->rect());
+            keepCutOnTop();
+            cut_->setCut(QRegion(window_->rect()).subtracted(opaque));
+            if (onX11()) {
+                // The X server takes a shape per frame; the exact one keeps
+                // window managers from drawing a shadow beneath the holes.
+                setShape(opaque);
+                return;
+            }
+            // Only where clicks land: grows to the union of every shape seen,
+            // so an animation stops re-sending it after its first cycle.
+            const QRegion input = inputRegion_.united(coarseInputRegion(opaque));
+            if (input != inputRegion_ && !input.isEmpty()) {
+                inputRegion_ = input;
+                window_->setMask(inputRegion_);
+            }
+            return;
+        }
+        setShape(colourKeyRegion(colourKeyRendering(window_)));
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == window_) {
-            switch (event->type()) {
-            case QEvent::UpdateRequest:
-            case QEvent::Resize:
-            case QEvent::Show:
-            case QEvent::LayoutRequest: scheduleRebuild(); break;
-            default: break;
+        if (watched != window_) return false;
+        switch (event->type()) {
+        case QEvent::Show:
+            // Before the window is mapped.
+            if (window_->windowFlags().testFlag(Qt::FramelessWindowHint)) {
+                askForNoDecorations(window_->windowHandle());
             }
+            [[fallthrough]];
+        case QEvent::UpdateRequest:
+        case QEvent::Resize:
+            if (cut_) {
+                // Before the repaint that is about to happen, so no frame
+                // shows the key colour where the shape has changed.
+                rebuild();
+            } else {
+                scheduleRebuild();
+            }
+            break;
+        case QEvent::LayoutRequest: scheduleRebuild(); break;
+        default: break;
         }
         return false;
     }
 
 private:
+    void setShape(QRegion region) {
+        // An empty region would remove the mask and show the whole window.
+        if (region.isEmpty()) region = QRegion(0, 0, 1, 1);
+        if (region != window_->mask()) window_->setMask(region);
+    }
+
     // After the repaint that is about to happen, not during it.
     void scheduleRebuild() {
         if (rebuildPending_) return;
@@ -67,8 +151,23 @@ private:
             this, [this] { rebuild(); }, Qt::QueuedConnection);
     }
 
+    void keepCutOnTop() {
+        const QObjectList& children = window_->children();
+        for (auto it = children.crbegin(); it != children.crend(); ++it) {
+            if (*it == cut_) return;
+            if ((*it)->isWidgetType()) {
+                cut_->raise();
+                return;
+            }
+        }
+    }
+
     QWidget* window_;
+    SeeThroughMeans means_;
+    SeeThroughCut* cut_ = nullptr;
+    QRegion inputRegion_;
     bool rebuildPending_ = false;
+    bool rendering_ = false;
 };
 
 ColourKey* colourKeyOf(QWidget* window) {
@@ -131,7 +230,7 @@ QRect twipsRect(double left, double top, double width, double height) {
 void centreWithWholeHalves(QWidget* widget) {
     QWidget* window = topLevel(widget);
     const QRect screen = primaryScreenGeometry();
-    if (!window || screen.isEmpty()) return;
+    if (!window || screen.isEmpty() || !windowsPlaceThemselves()) return;
     const QSize outer = window->frameGeometry().size();
     const long left = centredEdgeWholeHalves(pixelsToTwips(screen.width()), pixelsToTwips(outer.width()));
     const long top = centredEdgeWholeHalves(pixelsToTwips(screen.height()), pixelsToTwips(outer.height()));
@@ -141,13 +240,39 @@ void centreWithWholeHalves(QWidget* widget) {
 void centreWithFractionalHalves(QWidget* widget) {
     QWidget* window = topLevel(widget);
     const QRect screen = primaryScreenGeometry();
-    if (!window || screen.isEmpty()) return;
+    if (!window || screen.isEmpty() || !windowsPlaceThemselves()) return;
     const QSize outer = window->frameGeometry().size();
     const float left = centredEdgeFractionalHalves(static_cast<float>(pixelsToTwips(screen.width())),
                                                    static_cast<float>(pixelsToTwips(outer.width())));
     const float top = centredEdgeFractionalHalves(static_cast<float>(pixelsToTwips(screen.height())),
                                                   static_cast<float>(pixelsToTwips(outer.height())));
     window->move(screen.topLeft() + QPoint(twipsToPixels(left), twipsToPixels(top)));
+}
+
+SeeThroughMeans chooseSeeThroughMeans(std::string_view platformName, bool compositorDraws) {
+    if (platformName.starts_with("wayland")) return SeeThroughMeans::Alpha;
+    return compositorDraws ? SeeThroughMeans::Alpha : SeeThroughMeans::ShapeMask;
+}
+
+SeeThroughMeans seeThroughMeans() {
+    if (fixedSeeThroughMeans) return *fixedSeeThroughMeans;
+    return chooseSeeThroughMeans(QGuiApplication::platformName().toStdString(), compositorDrawsTheScreen());
+}
+
+void fixSeeThroughMeans(std::optional<SeeThroughMeans> fixed) { fixedSeeThroughMeans = fixed; }
+
+QRegion coarseInputRegion(const QRegion& opaque) {
+    constexpr int cell = kInputCellPixels;
+    const auto down = [](int value) { return value >= 0 ? value / cell * cell : -((-value + cell - 1) / cell * cell); };
+    QRegion coarse;
+    for (const QRect& rect : opaque) {
+        const int left = down(rect.left());
+        const int top = down(rect.top());
+        const int right = down(rect.right()) + cell;
+        const int bottom = down(rect.bottom()) + cell;
+        coarse += QRect(left, top, right - left, bottom - top);
+    }
+    return coarse;
 }
 
 QRegion colourKeyRegion(const QImage& unscaled) {
@@ -162,8 +287,12 @@ QImage colourKeyRendering(QWidget* widget) {
     QImage image(window->size(), QImage::Format_RGB32);
     image.setDevicePixelRatio(1.0);
     image.fill(kColourKey);
+    // The key's own drawing sees the key colour, not the cut.
+    auto* cut = window->findChild<SeeThroughCut*>(QStringLiteral("miravelSeeThroughCut"), Qt::FindDirectChildrenOnly);
+    if (cut) cut->setSuspended(true);
     window->render(&image, QPoint(), QRegion(),
                    QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
+    if (cut) cut->setSuspended(false);
     return image;
 }
 
@@ -184,15 +313,22 @@ void paintSeeThrough(QPainter& painter, const QRect& area, const QColor& hidden)
 }
 
 void centreAgainWhenFramed(QWidget* widget, void (*centre)(QWidget*)) {
-    if (QWidget* window = topLevel(widget)) new CentreWhenFramed(window, centre);
+    QWidget* window = topLevel(widget);
+    if (window && windowsPlaceThemselves()) new CentreWhenFramed(window, centre);
 }
 
 void applyColourKey(QWidget* widget) {
     QWidget* window = topLevel(widget);
     if (!window) return;
     ColourKey* key = colourKeyOf(window);
-    if (!key) key = new ColourKey(window);
+    if (!key) key = new ColourKey(window, seeThroughMeans());
     key->rebuild();
+}
+
+std::optional<SeeThroughMeans> colourKeyMeans(QWidget* widget) {
+    QWidget* window = topLevel(widget);
+    const ColourKey* key = window ? colourKeyOf(window) : nullptr;
+    return key ? std::optional(key->means()) : std::nullopt;
 }
 
 void refreshColourKey(QWidget* widget) {
@@ -204,12 +340,19 @@ void refreshColourKey(QWidget* widget) {
 void setTopMost(QWidget* widget, bool on) {
     QWidget* window = topLevel(widget);
     if (!window) return;
-    const bool visible = window->isVisible();
-    if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != on) {
-        window->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    Qt::WindowFlags flags = window->windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, on);
+    if (QWindow* handle = window->windowHandle()) {
+        // QWidget::setWindowFlags would destroy and remake the native window
+        // (a second window on Wayland); the window system takes the change
+        // on the window it has.
+        window->overrideWindowFlags(flags);
+        handle->setFlags(flags);
+        if (flags.testFlag(Qt::FramelessWindowHint)) askForNoDecorations(handle);
+    } else {
+        window->setWindowFlags(flags);
     }
-    if (visible) {
-        window->show();  // changing the flags may have hidden it
+    if (window->isVisible()) {
         window->raise();
         window->activateWindow();
     }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string_view>
+
 #include <QRect>
 #include <QRegion>
 
@@ -15,7 +18,8 @@ namespace miravel::platform {
 // Design coordinates in twips as a logical-pixel rectangle.
 QRect twipsRect(double left, double top, double width, double height);
 
-// Centre the window (its outer frame) on the primary screen.
+// Centre the window (its outer frame) on the primary screen, where programs
+// place their windows (not on Wayland, whose compositor places them).
 void centreWithWholeHalves(QWidget* window);
 void centreWithFractionalHalves(QWidget* window);
 // A window manager frames a window only after it is shown, so its outer size
@@ -23,20 +27,50 @@ void centreWithFractionalHalves(QWidget* window);
 // frame appears (it never does without a window manager).
 void centreAgainWhenFramed(QWidget* window, void (*centre)(QWidget*));
 
+// How a window's see-through parts are made on the display the program runs on.
+enum class SeeThroughMeans {
+    // The X Shape extension cuts the window: an X server that draws windows
+    // itself, with no compositor.
+    ShapeMask,
+    // A translucent window whose see-through pixels carry alpha 0: wherever a
+    // compositor draws the screen (native Wayland, Xwayland, X11 with a
+    // compositing manager). A compositor may ignore X shapes and would tear
+    // a connection down under a window region re-sent for every frame.
+    Alpha,
+};
+SeeThroughMeans chooseSeeThroughMeans(std::string_view platformName, bool compositorDraws);
+// The means for the windows made from now on; `fixed` (tests) overrides the
+// display's own until reset with std::nullopt.
+SeeThroughMeans seeThroughMeans();
+void fixSeeThroughMeans(std::optional<SeeThroughMeans> fixed);
+
 // Colour key: every pixel of exactly RGB(255, 0, 255) becomes see-through and
-// click-through. The window's shape mask is cut from the window drawn at one
-// device pixel to a logical pixel, where every picture is drawn unscaled, and
-// Qt scales that mask as a mask on high-dpi screens, so no blended pixel ever
-// decides what is cut. It works without a compositor and is rebuilt whenever
-// the window repaints, resizes or shows, so animated content keeps its shape.
+// click-through where the desktop allows it. What is see-through is decided
+// on the window drawn at one device pixel to a logical pixel, where every
+// picture is drawn unscaled, and scaled as a whole to the screen's pixels, so
+// no blended pixel ever decides what is cut. With the shape mask the window's
+// mask is that shape, rebuilt after every repaint. With alpha the shape is
+// cleared to alpha 0 over everything drawn, just before every repaint; the
+// window's mask then only decides where clicks land: on X11 the exact shape
+// as well (an X server takes one per frame, and window managers draw no
+// shadow beneath the holes), on Wayland the shape rounded out to cells of
+// kInputCellPixels, grown but never re-sent per animation frame. Called
+// before the window is first shown (alpha needs a translucent window from
+// the start), it keeps its shape while the content changes.
 void applyColourKey(QWidget* window);
-// Rebuilds the mask at once (applyColourKey already does so on every repaint).
+// Rebuilds the shape at once (applyColourKey already does so on every repaint).
 void refreshColourKey(QWidget* window);
+// The means applyColourKey chose for the window (none without the key).
+std::optional<SeeThroughMeans> colourKeyMeans(QWidget* window);
 // The opaque part of a window drawn at one device pixel to a logical pixel:
 // every pixel that is not exactly magenta.
 QRegion colourKeyRegion(const QImage& unscaled);
 // The window drawn as the colour key sees it.
 QImage colourKeyRendering(QWidget* window);
+// Where clicks land on a window with alpha: `opaque` rounded out to whole
+// cells, few rectangles whatever the shape.
+inline constexpr int kInputCellPixels = 8;
+QRegion coarseInputRegion(const QRegion& opaque);
 
 // Paints a see-through area: the key colour where the drawing is at one
 // device pixel to a logical pixel (the key's own drawing, and the screen when
@@ -49,7 +83,9 @@ QColor seeThroughColour(const QPainter& painter, const QColor& hidden);
 qreal drawingRatio(const QPainter& painter);
 
 // Topmost on: above all normal windows, also those of other programs; the
-// window is raised and activated. Topmost off: back among them.
+// window is raised and activated. Topmost off: back among them. A shown
+// window keeps its native window (Wayland has no stay-on-top request, so
+// there it only stays the same window).
 void setTopMost(QWidget* window, bool on);
 
 // Called from a mouse-press handler: the window follows the mouse until the

@@ -2,6 +2,7 @@
 #include <exception>
 #include <iostream>
 #include <string_view>
+#include <vector>
 
 #include <QApplication>
 #include <QPointer>
@@ -9,6 +10,8 @@
 
 #include "app_version.h"
 #include "calculator/calc_command_line.h"
+#include "platform/display_compositor.h"
+#include "platform/exit_deadline.h"
 #include "platform/pictures.h"
 #include "platform/termination_signals.h"
 #include "platform/toolkit_translation.h"
@@ -17,6 +20,9 @@
 namespace {
 
 constexpr int kExitUsage = 1;
+// From the last window's close to the process's end, whatever the display
+// connection's teardown does.
+constexpr std::chrono::seconds kTeardownLimit{2};
 
 void printUsage(std::ostream& out) {
     out << "Uso: miravel                 abre la ventana\n"
@@ -25,15 +31,38 @@ void printUsage(std::ostream& out) {
            "Códigos de salida de --calc: 0 convertida, 2 rechazada, 3 error.\n";
 }
 
-bool displayAvailable(int argc, char** argv) {
-    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        if (const char* value = std::getenv(variable); value && *value) return true;
-    }
+bool variableSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+bool platformNamed(int argc, char** argv) {
+    if (variableSet("QT_QPA_PLATFORM")) return true;
     for (int index = 1; index < argc; ++index) {
         const std::string_view argument(argv[index]);
         if (argument == "-platform" || argument == "--platform") return true;
     }
     return false;
+}
+
+bool displayAvailable(int argc, char** argv) {
+    return variableSet("DISPLAY") || variableSet("WAYLAND_DISPLAY") || platformNamed(argc, argv);
+}
+
+// The arguments Qt is given: the program's own, and the X11 platform where
+// the program prefers it (not through the environment, which the browser
+// and mail programs it opens would inherit).
+std::vector<char*> qtArguments(int argc, char** argv) {
+    static char platformOption[] = "-platform";
+    static char x11Platform[] = "xcb";
+    std::vector<char*> arguments(argv, argv + argc);
+    if (miravel::platform::asksForX11(platformNamed(argc, argv), variableSet("DISPLAY"),
+                                      variableSet("WAYLAND_DISPLAY"))) {
+        arguments.push_back(platformOption);
+        arguments.push_back(x11Platform);
+    }
+    arguments.push_back(nullptr);
+    return arguments;
 }
 
 int runWindows(int argc, char** argv) {
@@ -42,7 +71,9 @@ int runWindows(int argc, char** argv) {
         printUsage(std::cerr);
         return kExitUsage;
     }
-    QApplication app(argc, argv);
+    std::vector<char*> arguments = qtArguments(argc, argv);
+    int argumentCount = static_cast<int>(arguments.size()) - 1;
+    QApplication app(argumentCount, arguments.data());
     if (app.arguments().size() > 1) {
         std::cerr << "miravel: argumento desconocido.\n";
         printUsage(std::cerr);
@@ -55,6 +86,7 @@ int runWindows(int argc, char** argv) {
     const miravel::platform::TerminationSignals terminationSignals;
     (new miravel::startup::frmSplash)->show();
     const int status = app.exec();
+    miravel::platform::endProcessWithin(kTeardownLimit, status);
     // The windows closed on the way out are deleted here, and with them
     // whatever they still run (a lookup's worker, the music), before the
     // application goes.

@@ -449,6 +449,44 @@ TEST_F(AboutWindow, ShowsNoPinkFringeAndKeepsTheHatchingAtAnyScaleFactor) {
               static_cast<int>(128 * ratio));
 }
 
+// Where a compositor draws the screen.
+class AboutWindowWithAlpha : public AboutWindow {
+protected:
+    void SetUp() override {
+        platform::fixSeeThroughMeans(platform::SeeThroughMeans::Alpha);
+        AboutWindow::SetUp();
+    }
+    void TearDown() override { platform::fixSeeThroughMeans(std::nullopt); }
+};
+
+// Also run at the scale factors of high-dpi screens (see CMakeLists.txt).
+TEST_F(AboutWindowWithAlpha, TheFlamesAreCutByAlphaAndTheClickRegionStopsChangingAfterOneCycle) {
+    MusicRecorder music(0);
+    frmAbout about(&owner);
+    child<QTimer>(about, "tmrImg")->stop();
+    about.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+    EXPECT_EQ(platform::colourKeyMeans(&about), platform::SeeThroughMeans::Alpha);
+    std::vector<QRegion> clickRegions;
+    for (int step = 0; step < 2 * kTorchFrames; ++step) {
+        about.tmrImg_Timer();
+        settle();
+        const QRegion opaque = platform::colourKeyRegion(platform::colourKeyRendering(&about));
+        EXPECT_LE(testing::pixelsOffTheShape(about, opaque), testing::scaledEdgeAllowance(about, opaque))
+            << "frame " << step;
+        const std::vector<QPoint> pink = testing::nearMagentaPixelsShown(about);
+        EXPECT_TRUE(pink.empty()) << "frame " << step << ": " << pink.size() << " pink pixels";
+        EXPECT_TRUE(opaque.subtracted(about.mask()).isEmpty()) << "every opaque pixel takes clicks";
+        clickRegions.push_back(about.mask());
+    }
+    for (int step = kTorchFrames; step < 2 * kTorchFrames; ++step) {
+        EXPECT_TRUE(clickRegions[static_cast<std::size_t>(step)].xored(clickRegions.back()).isEmpty())
+            << "the second cycle sends no region";
+    }
+    EXPECT_LT(about.mask().rectCount(), 200) << "a coarse region";
+    EXPECT_FALSE(about.mask().contains(QPoint(2, 2))) << "the corner outside the panels passes clicks through";
+}
+
 TEST_F(AboutWindow, PressesOnThePanelsAndTheirLabelsMoveTheWindowButNotOnTextsButtonsOrLinks) {
     MusicRecorder music(0);
     testing::ShellOpenRecorder shell;

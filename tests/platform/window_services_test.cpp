@@ -14,8 +14,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
+#include "platform/display_compositor.h"
 #include "platform/fonts.h"
 #include "platform/message_box.h"
 #include "platform/picture_box.h"
@@ -99,6 +101,103 @@ TEST(ColourKey, WindowShapeFollowsItsContent) {
     EXPECT_EQ(window.mask(), QRegion(30, 20, 10, 10));
 }
 
+TEST(SeeThroughMeans, AlphaWhereACompositorDrawsTheShapeMaskOnlyOnABareXServer) {
+    struct Row {
+        std::string_view platform;
+        bool compositorDraws;
+        SeeThroughMeans means;
+    };
+    for (const Row row :
+         {Row{"wayland", true, SeeThroughMeans::Alpha}, Row{"wayland-egl", false, SeeThroughMeans::Alpha},
+          Row{"xcb", true, SeeThroughMeans::Alpha}, Row{"xcb", false, SeeThroughMeans::ShapeMask},
+          Row{"offscreen", false, SeeThroughMeans::ShapeMask}}) {
+        EXPECT_EQ(chooseSeeThroughMeans(row.platform, row.compositorDraws), row.means) << row.platform;
+    }
+    EXPECT_EQ(seeThroughMeans(), SeeThroughMeans::ShapeMask) << "the offscreen platform has no compositor";
+}
+
+TEST(DisplayChoice, AsksForX11OnlyWhereBothDisplaysAreThereAndTheUserNamedNoPlatform) {
+    struct Row {
+        bool named, x11, wayland, asks;
+    };
+    for (const Row row : {Row{false, true, true, true}, Row{true, true, true, false}, Row{false, false, true, false},
+                          Row{false, true, false, false}, Row{true, false, true, false}}) {
+        EXPECT_EQ(asksForX11(row.named, row.x11, row.wayland), row.asks) << row.named << row.x11 << row.wayland;
+    }
+    EXPECT_TRUE(windowsPlaceThemselves()) << "the offscreen platform takes moves";
+    EXPECT_FALSE(compositorDrawsTheScreen());
+}
+
+TEST(SeeThroughMeans, ClicksLandOnWholeCellsAroundTheOpaquePart) {
+    EXPECT_EQ(coarseInputRegion(QRegion(9, 9, 1, 1)), QRegion(8, 8, 8, 8));
+    EXPECT_EQ(coarseInputRegion(QRegion(0, 0, 8, 8)), QRegion(0, 0, 8, 8));
+    EXPECT_EQ(coarseInputRegion(QRegion(7, 0, 2, 1)), QRegion(0, 0, 16, 8));
+    EXPECT_EQ(coarseInputRegion(QRegion(-2, -9, 1, 1)), QRegion(-8, -16, 8, 8));
+    // A staircase of a hundred one-pixel steps becomes a handful of rectangles.
+    QRegion stairs;
+    for (int step = 0; step < 100; ++step) stairs += QRect(step, step, 1, 1);
+    const QRegion coarse = coarseInputRegion(stairs);
+    EXPECT_TRUE(coarse.contains(stairs.boundingRect().topLeft()));
+    EXPECT_EQ(coarse.intersected(stairs), stairs);
+    EXPECT_LE(coarse.rectCount(), 2 * (100 / kInputCellPixels + 1));
+}
+
+// The window as the splash and the about window are: a painted magenta
+// background with a dark block on it.
+class KeyedWindow : public QWidget {
+public:
+    KeyedWindow() {
+        resize(60, 40);
+        block = new QLabel(this);
+        block->setGeometry(5, 5, 10, 10);
+        block->setAutoFillBackground(true);
+        QPalette dark = block->palette();
+        dark.setColor(QPalette::Window, Qt::darkBlue);
+        block->setPalette(dark);
+    }
+    QLabel* block;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        paintSeeThrough(painter, rect(), Qt::black);
+    }
+};
+
+class AlphaColourKey : public ::testing::Test {
+protected:
+    void SetUp() override { fixSeeThroughMeans(SeeThroughMeans::Alpha); }
+    void TearDown() override { fixSeeThroughMeans(std::nullopt); }
+};
+
+TEST_F(AlphaColourKey, ClearsTheKeyedPixelsAndSendsTheClickRegionOnlyWhenItGrows) {
+    KeyedWindow window;
+    applyColourKey(&window);
+    EXPECT_EQ(colourKeyMeans(&window), SeeThroughMeans::Alpha);
+    EXPECT_TRUE(window.testAttribute(Qt::WA_TranslucentBackground)) << "set before the window is made";
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
+    EXPECT_EQ(testing::pixelsOffTheShape(window, QRegion(5, 5, 10, 10)), 0);
+    EXPECT_EQ(window.mask(), QRegion(0, 0, 16, 16)) << "whole cells around the block";
+
+    // Content that moves (an animation frame) is cut anew before it is drawn.
+    window.block->move(30, 20);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(testing::pixelsOffTheShape(window, QRegion(30, 20, 10, 10)), 0);
+    const QRegion grown = QRegion(0, 0, 16, 16) + QRegion(24, 16, 16, 16);
+    EXPECT_EQ(window.mask(), grown);
+    // Back where it was: the click region already holds it and stays as it is.
+    window.block->move(5, 5);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(testing::pixelsOffTheShape(window, QRegion(5, 5, 10, 10)), 0);
+    EXPECT_EQ(window.mask(), grown);
+    // The key's own drawing still sees the key colour, not the holes.
+    EXPECT_EQ(colourKeyRegion(colourKeyRendering(&window)), QRegion(5, 5, 10, 10));
+}
+
 TEST(Pictures, TheUnscaledPictureAtRatioOneAndTheDoubledOneAtTwo) {
     const Picture splash = picture(QStringLiteral("splash.gif"));
     EXPECT_EQ(splash.size(), QSize(475, 380));
@@ -127,15 +226,22 @@ TEST(ColourKey, IsCutFromTheWindowDrawnAtOneDevicePixelToALogicalPixel) {
     EXPECT_EQ(window.mask(), QRegion(0, 0, 1, 1)) << "all see-through: the smallest shape, never none";
 }
 
-TEST(TopMost, TurnsOnAndOffAndKeepsTheWindowShown) {
+TEST(TopMost, TurnsOnAndOffAndKeepsTheWindowShownAndItsNativeWindow) {
     QWidget window;
     window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QWindow* native = window.windowHandle();
+    const WId id = window.winId();
     setTopMost(&window, true);
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(window.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(window.isVisible());
     setTopMost(&window, false);
     EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_FALSE(window.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.windowHandle(), native) << "the same window, not a new one";
+    EXPECT_EQ(window.winId(), id);
 }
 
 TEST(DragMove, TheWindowFollowsTheMouseUntilTheButtonIsReleased) {

@@ -74,6 +74,33 @@ TEST_F(Splash, ShowsNoPinkFringeAtAnyScaleFactor) {
     EXPECT_GE(Image1()->picture().pixmap(ratio).width(), static_cast<int>(475 * ratio));
 }
 
+// Where a compositor draws the screen.
+class SplashWithAlpha : public Splash {
+protected:
+    void SetUp() override {
+        platform::fixSeeThroughMeans(platform::SeeThroughMeans::Alpha);
+        Splash::SetUp();
+    }
+    void TearDown() override {
+        Splash::TearDown();
+        platform::fixSeeThroughMeans(std::nullopt);
+    }
+};
+
+// Also run at the scale factors of high-dpi screens (see CMakeLists.txt).
+TEST_F(SplashWithAlpha, ClearsItsSeeThroughPartsToAlphaZeroAtAnyScaleFactor) {
+    settle();
+    EXPECT_EQ(platform::colourKeyMeans(splash), platform::SeeThroughMeans::Alpha);
+    const QRegion opaque = platform::colourKeyRegion(platform::colourKeyRendering(splash));
+    EXPECT_FALSE(opaque.contains(QPoint(477, 100)));
+    EXPECT_FALSE(opaque.contains(QPoint(0, 0)));
+    EXPECT_TRUE(opaque.contains(QPoint(240, 190)));
+    EXPECT_LE(testing::pixelsOffTheShape(*splash, opaque), testing::scaledEdgeAllowance(*splash, opaque));
+    const std::vector<QPoint> pink = testing::nearMagentaPixelsShown(*splash);
+    EXPECT_TRUE(pink.empty()) << pink.size() << " pink pixels";
+    EXPECT_EQ(splash->mask(), platform::coarseInputRegion(opaque)) << "clicks land on whole cells";
+}
+
 TEST_F(Splash, LeavesTheKeyboardToOtherProgramsAndClosesOnAKeyWhileFocused) {
     EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
     EXPECT_EQ(QApplication::focusWidget(), splash.data());
