@@ -4,6 +4,8 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 namespace miravel::music {
@@ -95,6 +97,50 @@ using UnsignedLanes = std::uint32_t __attribute__((vector_size(16)));
 
 [[gnu::always_inline]] inline void storeLanes(std::int32_t* to, Lanes lanes) { std::memcpy(to, &lanes, sizeof lanes); }
 
+// SSE2 has no 32-bit multiply (the portable vectors' would take two 64-bit
+// multiplies and four shuffles), but it multiplies 16-bit halves and adds
+// each lane's two products in one instruction. Both factors of every product
+// here fit in 16 bits: values and interpolated samples are 16-bit, weights
+// at most 16,384 and whole gains at most 32,767.
+#if defined(__SSE2__)
+[[gnu::always_inline]] inline Lanes multiplyAddHalves(Lanes a, Lanes b) {
+    return reinterpret_cast<Lanes>(_mm_madd_epi16(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
+}
+#endif
+
+// S of four frames: s0 × (16,384 − f) + s1 × f, which equals s0 × 16,384 + (s1 − s0) × f.
+[[gnu::always_inline]] inline Lanes interpolatedLanes(const std::int16_t* values, std::uint64_t p0, std::uint64_t p1,
+                                                      std::uint64_t p2, std::uint64_t p3, Lanes weight) {
+    const auto index = [](std::uint64_t position) { return static_cast<std::uint32_t>(position >> 32); };
+#if defined(__SSE2__)
+    // Each frame's s0 and s1 in one 32-bit load (s0 low, s1 high on x86), met by (16,384 − f, f).
+    const auto pair = [values, index](std::uint64_t position) {
+        std::int32_t both;
+        std::memcpy(&both, values + index(position), sizeof both);
+        return both;
+    };
+    const Lanes pairs{pair(p0), pair(p1), pair(p2), pair(p3)};
+    const Lanes weights = (kWholeWeight - weight) | (weight << 16);
+    return multiplyAddHalves(pairs, weights) >> (32 - kFractionShift);
+#else
+    const auto at = [values, index](std::uint64_t position, std::uint32_t next) {
+        return static_cast<std::int32_t>(values[index(position) + next]);
+    };
+    const Lanes s0{at(p0, 0), at(p1, 0), at(p2, 0), at(p3, 0)};
+    const Lanes s1{at(p0, 1), at(p1, 1), at(p2, 1), at(p3, 1)};
+    return (s0 * kWholeWeight + (s1 - s0) * weight) >> (32 - kFractionShift);
+#endif
+}
+
+// Each sample times its whole side gain (0..32,767, so a high half of 0).
+[[gnu::always_inline]] inline Lanes scaledLanes(Lanes sample, Lanes wholeGain) {
+#if defined(__SSE2__)
+    return multiplyAddHalves(sample, wholeGain);
+#else
+    return sample * wholeGain;
+#endif
+}
+
 template <Gains gains, Wrap wrap>
 void mixFramesPortable(SegmentState& state, const std::int16_t* values, std::int32_t* out, std::uint32_t frames) {
     const std::uint32_t groups = frames / 4;
@@ -110,30 +156,25 @@ void mixFramesPortable(SegmentState& state, const std::int16_t* values, std::int
     const std::int32_t rightRamp = state.rightRampStep;
     Lanes leftGains = Lanes{0, 1, 2, 3} * leftRamp + state.leftGain;
     Lanes rightGains = Lanes{0, 1, 2, 3} * rightRamp + state.rightGain;
-    const std::int32_t steadyLeft = state.leftGain >> kGainFractionBits;
-    const std::int32_t steadyRight = state.rightGain >> kGainFractionBits;
+    const Lanes steadyLeft = Lanes{} + (state.leftGain >> kGainFractionBits);
+    const Lanes steadyRight = Lanes{} + (state.rightGain >> kGainFractionBits);
     for (std::uint32_t group = 0; group < groups; ++group) {
         const std::uint64_t p0 = position;
         const std::uint64_t p1 = groupPosition<wrap>(p0, state.step, state);
         const std::uint64_t p2 = groupPosition<wrap>(p0, 2 * state.step, state);
         const std::uint64_t p3 = groupPosition<wrap>(p0, 3 * state.step, state);
         position = groupPosition<wrap>(p0, 4 * state.step, state);
-        const auto at = [values](std::uint64_t where, std::uint32_t next) {
-            return static_cast<std::int32_t>(values[static_cast<std::uint32_t>(where >> 32) + next]);
-        };
-        const Lanes s0{at(p0, 0), at(p1, 0), at(p2, 0), at(p3, 0)};
-        const Lanes s1{at(p0, 1), at(p1, 1), at(p2, 1), at(p3, 1)};
         const Lanes weight = reinterpret_cast<Lanes>(fraction >> kFractionShift);
         fraction += groupFraction;
-        const Lanes sample = (s0 * kWholeWeight + (s1 - s0) * weight) >> (32 - kFractionShift);
+        const Lanes sample = interpolatedLanes(values, p0, p1, p2, p3, weight);
         Lanes left;
         Lanes right;
         if constexpr (gains == Gains::steady) {
-            left = (sample * steadyLeft) >> kContributionShift;
-            right = (sample * steadyRight) >> kContributionShift;
+            left = scaledLanes(sample, steadyLeft) >> kContributionShift;
+            right = scaledLanes(sample, steadyRight) >> kContributionShift;
         } else {
-            left = (sample * (leftGains >> kGainFractionBits)) >> kContributionShift;
-            right = (sample * (rightGains >> kGainFractionBits)) >> kContributionShift;
+            left = scaledLanes(sample, leftGains >> kGainFractionBits) >> kContributionShift;
+            right = scaledLanes(sample, rightGains >> kGainFractionBits) >> kContributionShift;
             leftGains += 4 * leftRamp;
             rightGains += 4 * rightRamp;
         }
