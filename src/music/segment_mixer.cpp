@@ -203,14 +203,50 @@ void mixFramesPortable(SegmentState& state, const std::int16_t* values, std::int
 // and the gain (low half, high half 0). The frames sit in the lanes in the
 // order 0 1 4 5 | 2 3 6 7, so that duplicating each S into a left and a right
 // lane gives frames 0..3 and 4..7 in output order without crossing lanes.
+// p holds the eight frames' positions; a masked group (a run's last frames)
+// reads and writes out only in the lanes of firstMask and secondMask.
+template <bool masked>
+[[gnu::target("avx2"), gnu::always_inline]] inline void mixGroupAvx2(const std::int16_t* values, const std::uint64_t* p,
+                                                                     __m256i fraction, __m256i firstWhole,
+                                                                     __m256i secondWhole, std::int32_t* out,
+                                                                     __m256i firstMask, __m256i secondMask) {
+    const __m128i low = _mm_setr_epi32(valuePair(values, p[0]), valuePair(values, p[1]), valuePair(values, p[4]),
+                                       valuePair(values, p[5]));
+    const __m128i high = _mm_setr_epi32(valuePair(values, p[2]), valuePair(values, p[3]), valuePair(values, p[6]),
+                                        valuePair(values, p[7]));
+    const __m256i pairs = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+    const __m256i weight = _mm256_srli_epi32(fraction, kFractionShift);
+    const __m256i weights =
+        _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(kWholeWeight), weight), _mm256_slli_epi32(weight, 16));
+    const __m256i sample = _mm256_srai_epi32(_mm256_madd_epi16(pairs, weights), 32 - kFractionShift);
+    const __m256i firstFrames = _mm256_unpacklo_epi32(sample, sample);
+    const __m256i secondFrames = _mm256_unpackhi_epi32(sample, sample);
+    const __m256i first = _mm256_srai_epi32(_mm256_madd_epi16(firstFrames, firstWhole), kContributionShift);
+    const __m256i second = _mm256_srai_epi32(_mm256_madd_epi16(secondFrames, secondWhole), kContributionShift);
+    if constexpr (masked) {
+        // Masked loads and stores never touch the lanes past the run, which may lie past the mix buffer.
+        auto* destination = reinterpret_cast<int*>(out);
+        _mm256_maskstore_epi32(destination, firstMask,
+                               _mm256_add_epi32(_mm256_maskload_epi32(destination, firstMask), first));
+        _mm256_maskstore_epi32(destination + 8, secondMask,
+                               _mm256_add_epi32(_mm256_maskload_epi32(destination + 8, secondMask), second));
+    } else {
+        (void)firstMask;
+        (void)secondMask;
+        auto* destination = reinterpret_cast<__m256i*>(out);
+        _mm256_storeu_si256(destination, _mm256_add_epi32(_mm256_loadu_si256(destination), first));
+        _mm256_storeu_si256(destination + 1, _mm256_add_epi32(_mm256_loadu_si256(destination + 1), second));
+    }
+}
+
 template <Gains gains, Wrap wrap>
 [[gnu::target("avx2")]] void mixFramesAvx2(SegmentState& state, const std::int16_t* values, std::int32_t* out,
                                            std::uint32_t frames) {
-    const std::uint32_t groups = frames / 8;
-    if (groups == 0 || (wrap == Wrap::forwardLoop && 8 * state.step >= state.wrapLength)) {
+    if (frames == 0 || (wrap == Wrap::forwardLoop && 8 * state.step >= state.wrapLength)) {
         mixFrames<gains, wrap>(state, values, out, frames);
         return;
     }
+    const std::uint32_t groups = frames / 8;
     const std::uint64_t step = state.step;
     std::uint64_t position = state.position;
     const auto fractionAt = [&](std::uint64_t frame) {
@@ -219,7 +255,6 @@ template <Gains gains, Wrap wrap>
     __m256i fraction = _mm256_setr_epi32(fractionAt(0), fractionAt(1), fractionAt(4), fractionAt(5), fractionAt(2),
                                          fractionAt(3), fractionAt(6), fractionAt(7));
     const __m256i groupFraction = _mm256_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(8 * step)));
-    const __m256i wholeWeight = _mm256_set1_epi32(kWholeWeight);
     // Left gain in the even lanes, right in the odd; frames 0..3 and 4..7.
     const std::int32_t left = state.leftGain;
     const std::int32_t right = state.rightGain;
@@ -233,44 +268,48 @@ template <Gains gains, Wrap wrap>
     const __m256i groupRamp = _mm256_add_epi32(halfGroupRamp, halfGroupRamp);
     __m256i firstWhole = _mm256_srli_epi32(firstGains, kGainFractionBits);
     __m256i secondWhole = firstWhole;
+    const __m256i noMask = _mm256_setzero_si256();
     for (std::uint32_t group = 0; group < groups; ++group) {
-        const std::uint64_t p0 = position;
-        const std::uint64_t p1 = groupPosition<wrap>(p0, step, state);
-        const std::uint64_t p2 = groupPosition<wrap>(p0, 2 * step, state);
-        const std::uint64_t p3 = groupPosition<wrap>(p0, 3 * step, state);
-        const std::uint64_t p4 = groupPosition<wrap>(p0, 4 * step, state);
-        const std::uint64_t p5 = groupPosition<wrap>(p0, 5 * step, state);
-        const std::uint64_t p6 = groupPosition<wrap>(p0, 6 * step, state);
-        const std::uint64_t p7 = groupPosition<wrap>(p0, 7 * step, state);
-        position = groupPosition<wrap>(p0, 8 * step, state);
-        const __m128i low =
-            _mm_setr_epi32(valuePair(values, p0), valuePair(values, p1), valuePair(values, p4), valuePair(values, p5));
-        const __m128i high =
-            _mm_setr_epi32(valuePair(values, p2), valuePair(values, p3), valuePair(values, p6), valuePair(values, p7));
-        const __m256i pairs = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
-        const __m256i weight = _mm256_srli_epi32(fraction, kFractionShift);
-        const __m256i weights = _mm256_or_si256(_mm256_sub_epi32(wholeWeight, weight), _mm256_slli_epi32(weight, 16));
-        const __m256i sample = _mm256_srai_epi32(_mm256_madd_epi16(pairs, weights), 32 - kFractionShift);
-        fraction = _mm256_add_epi32(fraction, groupFraction);
+        const std::uint64_t p[8] = {position,
+                                    groupPosition<wrap>(position, step, state),
+                                    groupPosition<wrap>(position, 2 * step, state),
+                                    groupPosition<wrap>(position, 3 * step, state),
+                                    groupPosition<wrap>(position, 4 * step, state),
+                                    groupPosition<wrap>(position, 5 * step, state),
+                                    groupPosition<wrap>(position, 6 * step, state),
+                                    groupPosition<wrap>(position, 7 * step, state)};
+        position = groupPosition<wrap>(position, 8 * step, state);
         if constexpr (gains == Gains::ramping) {
             firstWhole = _mm256_srli_epi32(firstGains, kGainFractionBits);
             secondWhole = _mm256_srli_epi32(secondGains, kGainFractionBits);
             firstGains = _mm256_add_epi32(firstGains, groupRamp);
             secondGains = _mm256_add_epi32(secondGains, groupRamp);
         }
-        const __m256i firstFrames = _mm256_unpacklo_epi32(sample, sample);
-        const __m256i secondFrames = _mm256_unpackhi_epi32(sample, sample);
-        auto* destination = reinterpret_cast<__m256i*>(out);
-        const __m256i first = _mm256_srai_epi32(_mm256_madd_epi16(firstFrames, firstWhole), kContributionShift);
-        const __m256i second = _mm256_srai_epi32(_mm256_madd_epi16(secondFrames, secondWhole), kContributionShift);
-        _mm256_storeu_si256(destination, _mm256_add_epi32(_mm256_loadu_si256(destination), first));
-        _mm256_storeu_si256(destination + 1, _mm256_add_epi32(_mm256_loadu_si256(destination + 1), second));
+        mixGroupAvx2<false>(values, p, fraction, firstWhole, secondWhole, out, noMask, noMask);
+        fraction = _mm256_add_epi32(fraction, groupFraction);
         out += 16;
     }
+    // The run's last frames as one more group: the lanes past the run read
+    // the first frame's values (always within the sample) and add nothing.
+    const std::uint32_t last = frames % 8;
+    if (last != 0) {
+        std::uint64_t p[8];
+        for (std::uint32_t frame = 0; frame < 8; ++frame) {
+            p[frame] = frame < last ? groupPosition<wrap>(position, frame * step, state) : position;
+        }
+        position = groupPosition<wrap>(position, last * step, state);
+        if constexpr (gains == Gains::ramping) {
+            firstWhole = _mm256_srli_epi32(firstGains, kGainFractionBits);
+            secondWhole = _mm256_srli_epi32(secondGains, kGainFractionBits);
+        }
+        const __m256i frameCount = _mm256_set1_epi32(static_cast<int>(last));
+        const __m256i firstMask = _mm256_cmpgt_epi32(frameCount, _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
+        const __m256i secondMask = _mm256_cmpgt_epi32(frameCount, _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7));
+        mixGroupAvx2<true>(values, p, fraction, firstWhole, secondWhole, out, firstMask, secondMask);
+    }
     state.position = position;
-    state.leftGain += static_cast<std::int32_t>(groups * 8) * leftRamp;
-    state.rightGain += static_cast<std::int32_t>(groups * 8) * rightRamp;
-    mixFrames<gains, wrap>(state, values, out, frames % 8);
+    state.leftGain += static_cast<std::int32_t>(frames) * leftRamp;
+    state.rightGain += static_cast<std::int32_t>(frames) * rightRamp;
 }
 #endif
 
