@@ -205,16 +205,45 @@ void mixFramesPortable(SegmentState& state, const std::int16_t* values, std::int
 // lane gives frames 0..3 and 4..7 in output order without crossing lanes.
 // p holds the eight frames' positions; a masked group (a run's last frames)
 // reads and writes out only in the lanes of firstMask and secondMask.
-template <bool masked>
-[[gnu::target("avx2"), gnu::always_inline]] inline void mixGroupAvx2(const std::int16_t* values, const std::uint64_t* p,
-                                                                     __m256i fraction, __m256i firstWhole,
-                                                                     __m256i secondWhole, std::int32_t* out,
-                                                                     __m256i firstMask, __m256i secondMask) {
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i framePairs(const std::int16_t* values,
+                                                                      const std::uint64_t* p) {
     const __m128i low = _mm_setr_epi32(valuePair(values, p[0]), valuePair(values, p[1]), valuePair(values, p[4]),
                                        valuePair(values, p[5]));
     const __m128i high = _mm_setr_epi32(valuePair(values, p[2]), valuePair(values, p[3]), valuePair(values, p[6]),
                                         valuePair(values, p[7]));
-    const __m256i pairs = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
+// A group whose eight frames lie within kWindowValues values from the first
+// frame's value takes its pairs from two loads of that window, one a value
+// further on, instead of eight: pair k starts at offset o_k from the first,
+// an even offset being dword o_k ÷ 2 of the first load, an odd one dword
+// o_k ÷ 2 of the second. first and second hold the positions of frames 0..3
+// and 4..7 in 64-bit lanes.
+constexpr std::uint32_t kWindowValues = 16;
+// Shorter runs do not repay setting up the windows' positions.
+constexpr std::uint32_t kWindowRunFrames = 64;
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i windowPairs(const std::int16_t* values, std::uint32_t base,
+                                                                       __m256i first, __m256i second) {
+    // Whole positions in the lanes' order 0 1 4 5 | 2 3 6 7.
+    const __m256i wholes = _mm256_shuffle_epi32(_mm256_blend_epi32(_mm256_srli_epi64(first, 32), second, 0b10101010),
+                                                _MM_SHUFFLE(3, 1, 2, 0));
+    const __m256i offsets = _mm256_sub_epi32(wholes, _mm256_set1_epi32(static_cast<int>(base)));
+    const __m256i dwords = _mm256_srli_epi32(offsets, 1);
+    const __m256i even =
+        _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + base)), dwords);
+    const __m256i odd =
+        _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + base + 1)), dwords);
+    return _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(even), _mm256_castsi256_ps(odd),
+                                                _mm256_castsi256_ps(_mm256_slli_epi32(offsets, 31))));
+}
+
+template <bool masked>
+[[gnu::target("avx2"), gnu::always_inline]] inline void mixGroupAvx2(__m256i pairs, __m256i fraction,
+                                                                     __m256i firstWhole, __m256i secondWhole,
+                                                                     std::int32_t* out, __m256i firstMask,
+                                                                     __m256i secondMask) {
     const __m256i weight = _mm256_srli_epi32(fraction, kFractionShift);
     const __m256i weights =
         _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(kWholeWeight), weight), _mm256_slli_epi32(weight, 16));
@@ -239,7 +268,7 @@ template <bool masked>
     }
 }
 
-template <Gains gains, Wrap wrap>
+template <Gains gains, Wrap wrap, bool windowed = false>
 [[gnu::target("avx2")]] void mixFramesAvx2(SegmentState& state, const std::int16_t* values, std::int32_t* out,
                                            std::uint32_t frames) {
     if (frames == 0 || (wrap == Wrap::forwardLoop && 8 * state.step >= state.wrapLength)) {
@@ -269,15 +298,29 @@ template <Gains gains, Wrap wrap>
     __m256i firstWhole = _mm256_srli_epi32(firstGains, kGainFractionBits);
     __m256i secondWhole = firstWhole;
     const __m256i noMask = _mm256_setzero_si256();
+    __m256i firstPositions =
+        _mm256_setr_epi64x(static_cast<long long>(position), static_cast<long long>(position + step),
+                           static_cast<long long>(position + 2 * step), static_cast<long long>(position + 3 * step));
+    __m256i secondPositions = _mm256_add_epi64(firstPositions, _mm256_set1_epi64x(static_cast<long long>(4 * step)));
+    const __m256i groupStep = _mm256_set1_epi64x(static_cast<long long>(8 * step));
+    const std::uint32_t readable = state.readableValues;
     for (std::uint32_t group = 0; group < groups; ++group) {
-        const std::uint64_t p[8] = {position,
-                                    groupPosition<wrap>(position, step, state),
-                                    groupPosition<wrap>(position, 2 * step, state),
-                                    groupPosition<wrap>(position, 3 * step, state),
-                                    groupPosition<wrap>(position, 4 * step, state),
-                                    groupPosition<wrap>(position, 5 * step, state),
-                                    groupPosition<wrap>(position, 6 * step, state),
-                                    groupPosition<wrap>(position, 7 * step, state)};
+        const auto base = static_cast<std::uint32_t>(position >> 32);
+        __m256i pairs;
+        // The second load reads kWindowValues values from base + 1.
+        if (windowed && base + kWindowValues + 1 <= readable) {
+            pairs = windowPairs(values, base, firstPositions, secondPositions);
+        } else {
+            const std::uint64_t p[8] = {position,
+                                        groupPosition<wrap>(position, step, state),
+                                        groupPosition<wrap>(position, 2 * step, state),
+                                        groupPosition<wrap>(position, 3 * step, state),
+                                        groupPosition<wrap>(position, 4 * step, state),
+                                        groupPosition<wrap>(position, 5 * step, state),
+                                        groupPosition<wrap>(position, 6 * step, state),
+                                        groupPosition<wrap>(position, 7 * step, state)};
+            pairs = framePairs(values, p);
+        }
         position = groupPosition<wrap>(position, 8 * step, state);
         if constexpr (gains == Gains::ramping) {
             firstWhole = _mm256_srli_epi32(firstGains, kGainFractionBits);
@@ -285,7 +328,9 @@ template <Gains gains, Wrap wrap>
             firstGains = _mm256_add_epi32(firstGains, groupRamp);
             secondGains = _mm256_add_epi32(secondGains, groupRamp);
         }
-        mixGroupAvx2<false>(values, p, fraction, firstWhole, secondWhole, out, noMask, noMask);
+        firstPositions = _mm256_add_epi64(firstPositions, groupStep);
+        secondPositions = _mm256_add_epi64(secondPositions, groupStep);
+        mixGroupAvx2<false>(pairs, fraction, firstWhole, secondWhole, out, noMask, noMask);
         fraction = _mm256_add_epi32(fraction, groupFraction);
         out += 16;
     }
@@ -305,7 +350,7 @@ template <Gains gains, Wrap wrap>
         const __m256i frameCount = _mm256_set1_epi32(static_cast<int>(last));
         const __m256i firstMask = _mm256_cmpgt_epi32(frameCount, _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
         const __m256i secondMask = _mm256_cmpgt_epi32(frameCount, _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7));
-        mixGroupAvx2<true>(values, p, fraction, firstWhole, secondWhole, out, firstMask, secondMask);
+        mixGroupAvx2<true>(framePairs(values, p), fraction, firstWhole, secondWhole, out, firstMask, secondMask);
     }
     state.position = position;
     state.leftGain += static_cast<std::int32_t>(frames) * leftRamp;
@@ -319,7 +364,16 @@ void mixSegmentOf(SegmentState& state, const std::int16_t* values, std::int32_t*
     const bool steady = state.leftRampStep == 0 && state.rightRampStep == 0;
 #if defined(__x86_64__)
     if (path == RenderPath::avx2) {
-        if (steady) {
+        // Windows serve long runs going forward without wrapping whose eight
+        // frames span at most kWindowValues − 1 values past the first one's.
+        const bool windowed = wrap == Wrap::none && frames >= kWindowRunFrames &&
+                              static_cast<std::int64_t>(state.step) > 0 &&
+                              7 * state.step <= (std::uint64_t{kWindowValues - 1} << 32);
+        if (windowed && steady) {
+            mixFramesAvx2<Gains::steady, wrap, true>(state, values, out, frames);
+        } else if (windowed) {
+            mixFramesAvx2<Gains::ramping, wrap, true>(state, values, out, frames);
+        } else if (steady) {
             mixFramesAvx2<Gains::steady, wrap>(state, values, out, frames);
         } else {
             mixFramesAvx2<Gains::ramping, wrap>(state, values, out, frames);

@@ -154,6 +154,7 @@ void mixVoiceSegment(Voice& voice, const SampleRecord& sample, std::int32_t* out
                        voice.rightGain,
                        voice.leftRampStep,
                        voice.rightRampStep};
+    state.readableValues = sample.length + kSampleGuardValues;
     if (wrapsInLoop) {
         state.wrapEnd = std::uint64_t{sample.loopEnd()} << 32;
         state.wrapLength = std::uint64_t{sample.loopLength} << 32;
