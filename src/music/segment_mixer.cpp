@@ -298,18 +298,20 @@ template <Gains gains, Wrap wrap, bool windowed = false>
     __m256i firstWhole = _mm256_srli_epi32(firstGains, kGainFractionBits);
     __m256i secondWhole = firstWhole;
     const __m256i noMask = _mm256_setzero_si256();
-    __m256i firstPositions =
-        _mm256_setr_epi64x(static_cast<long long>(position), static_cast<long long>(position + step),
-                           static_cast<long long>(position + 2 * step), static_cast<long long>(position + 3 * step));
-    __m256i secondPositions = _mm256_add_epi64(firstPositions, _mm256_set1_epi64x(static_cast<long long>(4 * step)));
-    const __m256i groupStep = _mm256_set1_epi64x(static_cast<long long>(8 * step));
+    const auto distance = [step](std::uint64_t frame) { return static_cast<long long>(frame * step); };
+    const __m256i firstDistances = _mm256_setr_epi64x(distance(0), distance(1), distance(2), distance(3));
+    const __m256i secondDistances = _mm256_setr_epi64x(distance(4), distance(5), distance(6), distance(7));
     const std::uint32_t readable = state.readableValues;
+    // A group that wraps round a forward loop does not lie in one window.
+    const std::uint64_t lastUnwrapped = wrap == Wrap::forwardLoop ? state.wrapEnd - 7 * step : ~std::uint64_t{0};
     for (std::uint32_t group = 0; group < groups; ++group) {
         const auto base = static_cast<std::uint32_t>(position >> 32);
         __m256i pairs;
         // The second load reads kWindowValues values from base + 1.
-        if (windowed && base + kWindowValues + 1 <= readable) {
-            pairs = windowPairs(values, base, firstPositions, secondPositions);
+        if (windowed && base + kWindowValues + 1 <= readable && position < lastUnwrapped) {
+            const __m256i here = _mm256_set1_epi64x(static_cast<long long>(position));
+            pairs = windowPairs(values, base, _mm256_add_epi64(here, firstDistances),
+                                _mm256_add_epi64(here, secondDistances));
         } else {
             const std::uint64_t p[8] = {position,
                                         groupPosition<wrap>(position, step, state),
@@ -328,8 +330,6 @@ template <Gains gains, Wrap wrap, bool windowed = false>
             firstGains = _mm256_add_epi32(firstGains, groupRamp);
             secondGains = _mm256_add_epi32(secondGains, groupRamp);
         }
-        firstPositions = _mm256_add_epi64(firstPositions, groupStep);
-        secondPositions = _mm256_add_epi64(secondPositions, groupStep);
         mixGroupAvx2<false>(pairs, fraction, firstWhole, secondWhole, out, noMask, noMask);
         fraction = _mm256_add_epi32(fraction, groupFraction);
         out += 16;
@@ -364,10 +364,9 @@ void mixSegmentOf(SegmentState& state, const std::int16_t* values, std::int32_t*
     const bool steady = state.leftRampStep == 0 && state.rightRampStep == 0;
 #if defined(__x86_64__)
     if (path == RenderPath::avx2) {
-        // Windows serve long runs going forward without wrapping whose eight
-        // frames span at most kWindowValues − 1 values past the first one's.
-        const bool windowed = wrap == Wrap::none && frames >= kWindowRunFrames &&
-                              static_cast<std::int64_t>(state.step) > 0 &&
+        // Windows serve long runs going forward whose eight frames span at
+        // most kWindowValues − 1 values past the first one's.
+        const bool windowed = frames >= kWindowRunFrames && static_cast<std::int64_t>(state.step) > 0 &&
                               7 * state.step <= (std::uint64_t{kWindowValues - 1} << 32);
         if (windowed && steady) {
             mixFramesAvx2<Gains::steady, wrap, true>(state, values, out, frames);
