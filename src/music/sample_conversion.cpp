@@ -22,6 +22,11 @@ std::uint32_t levelsWord(std::uint32_t leftSum, std::uint32_t rightSum) {
     return ((leftSum / kFramesPerBlock) << 16) | ((rightSum / kFramesPerBlock) & 0xFFFF);
 }
 
+// At unity the master level's multiply and shift give back the magnitude
+// itself, so that loop (the one the player and miravel-xm render at) leaves
+// them out.
+static_assert(kUnityMasterLevel == 1u << 15);
+template <bool atUnity>
 [[gnu::always_inline]] inline std::uint32_t convertLanes(const std::int32_t* __restrict accumulators,
                                                          std::uint32_t masterLevel, std::int16_t* __restrict out) {
     for (std::size_t index = 0; index < kSamplesPerBlock; ++index) {
@@ -30,7 +35,7 @@ std::uint32_t levelsWord(std::uint32_t leftSum, std::uint32_t rightSum) {
         std::uint32_t magnitude = (static_cast<std::uint32_t>(a) ^ sign) - sign;
         magnitude = magnitude < kLargestMagnitude ? magnitude : kLargestMagnitude;
         std::uint32_t m = (magnitude + kAccumulatorsPerSample / 2) / kAccumulatorsPerSample;
-        m = (m * masterLevel) >> 15;
+        if constexpr (!atUnity) m = (m * masterLevel) >> 15;
         out[index] = static_cast<std::int16_t>((m ^ sign) - sign);
     }
     // Up to unity the scaled magnitudes stay within 32,767, so each is the absolute output value.
@@ -44,13 +49,15 @@ std::uint32_t levelsWord(std::uint32_t leftSum, std::uint32_t rightSum) {
 }
 
 std::uint32_t convertPortable(const std::int32_t* accumulators, std::uint32_t masterLevel, std::int16_t* out) {
-    return convertLanes(accumulators, masterLevel, out);
+    if (masterLevel == kUnityMasterLevel) return convertLanes<true>(accumulators, masterLevel, out);
+    return convertLanes<false>(accumulators, masterLevel, out);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
 [[gnu::target("avx2")]] std::uint32_t convertAvx2(const std::int32_t* accumulators, std::uint32_t masterLevel,
                                                   std::int16_t* out) {
-    return convertLanes(accumulators, masterLevel, out);
+    if (masterLevel == kUnityMasterLevel) return convertLanes<true>(accumulators, masterLevel, out);
+    return convertLanes<false>(accumulators, masterLevel, out);
 }
 #endif
 

@@ -4,6 +4,8 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 namespace miravel::music {
@@ -95,6 +97,50 @@ using UnsignedLanes = std::uint32_t __attribute__((vector_size(16)));
 
 [[gnu::always_inline]] inline void storeLanes(std::int32_t* to, Lanes lanes) { std::memcpy(to, &lanes, sizeof lanes); }
 
+// SSE2 has no 32-bit multiply (the portable vectors' would take two 64-bit
+// multiplies and four shuffles), but it multiplies 16-bit halves and adds
+// each lane's two products in one instruction. Both factors of every product
+// here fit in 16 bits: values and interpolated samples are 16-bit, weights
+// at most 16,384 and whole gains at most 32,767.
+#if defined(__SSE2__)
+[[gnu::always_inline]] inline Lanes multiplyAddHalves(Lanes a, Lanes b) {
+    return reinterpret_cast<Lanes>(_mm_madd_epi16(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
+}
+#endif
+
+// S of four frames: s0 × (16,384 − f) + s1 × f, which equals s0 × 16,384 + (s1 − s0) × f.
+[[gnu::always_inline]] inline Lanes interpolatedLanes(const std::int16_t* values, std::uint64_t p0, std::uint64_t p1,
+                                                      std::uint64_t p2, std::uint64_t p3, Lanes weight) {
+    const auto index = [](std::uint64_t position) { return static_cast<std::uint32_t>(position >> 32); };
+#if defined(__SSE2__)
+    // Each frame's s0 and s1 in one 32-bit load (s0 low, s1 high on x86), met by (16,384 − f, f).
+    const auto pair = [values, index](std::uint64_t position) {
+        std::int32_t both;
+        std::memcpy(&both, values + index(position), sizeof both);
+        return both;
+    };
+    const Lanes pairs{pair(p0), pair(p1), pair(p2), pair(p3)};
+    const Lanes weights = (kWholeWeight - weight) | (weight << 16);
+    return multiplyAddHalves(pairs, weights) >> (32 - kFractionShift);
+#else
+    const auto at = [values, index](std::uint64_t position, std::uint32_t next) {
+        return static_cast<std::int32_t>(values[index(position) + next]);
+    };
+    const Lanes s0{at(p0, 0), at(p1, 0), at(p2, 0), at(p3, 0)};
+    const Lanes s1{at(p0, 1), at(p1, 1), at(p2, 1), at(p3, 1)};
+    return (s0 * kWholeWeight + (s1 - s0) * weight) >> (32 - kFractionShift);
+#endif
+}
+
+// Each sample times its whole side gain (0..32,767, so a high half of 0).
+[[gnu::always_inline]] inline Lanes scaledLanes(Lanes sample, Lanes wholeGain) {
+#if defined(__SSE2__)
+    return multiplyAddHalves(sample, wholeGain);
+#else
+    return sample * wholeGain;
+#endif
+}
+
 template <Gains gains, Wrap wrap>
 void mixFramesPortable(SegmentState& state, const std::int16_t* values, std::int32_t* out, std::uint32_t frames) {
     const std::uint32_t groups = frames / 4;
@@ -110,30 +156,25 @@ void mixFramesPortable(SegmentState& state, const std::int16_t* values, std::int
     const std::int32_t rightRamp = state.rightRampStep;
     Lanes leftGains = Lanes{0, 1, 2, 3} * leftRamp + state.leftGain;
     Lanes rightGains = Lanes{0, 1, 2, 3} * rightRamp + state.rightGain;
-    const std::int32_t steadyLeft = state.leftGain >> kGainFractionBits;
-    const std::int32_t steadyRight = state.rightGain >> kGainFractionBits;
+    const Lanes steadyLeft = Lanes{} + (state.leftGain >> kGainFractionBits);
+    const Lanes steadyRight = Lanes{} + (state.rightGain >> kGainFractionBits);
     for (std::uint32_t group = 0; group < groups; ++group) {
         const std::uint64_t p0 = position;
         const std::uint64_t p1 = groupPosition<wrap>(p0, state.step, state);
         const std::uint64_t p2 = groupPosition<wrap>(p0, 2 * state.step, state);
         const std::uint64_t p3 = groupPosition<wrap>(p0, 3 * state.step, state);
         position = groupPosition<wrap>(p0, 4 * state.step, state);
-        const auto at = [values](std::uint64_t where, std::uint32_t next) {
-            return static_cast<std::int32_t>(values[static_cast<std::uint32_t>(where >> 32) + next]);
-        };
-        const Lanes s0{at(p0, 0), at(p1, 0), at(p2, 0), at(p3, 0)};
-        const Lanes s1{at(p0, 1), at(p1, 1), at(p2, 1), at(p3, 1)};
         const Lanes weight = reinterpret_cast<Lanes>(fraction >> kFractionShift);
         fraction += groupFraction;
-        const Lanes sample = (s0 * kWholeWeight + (s1 - s0) * weight) >> (32 - kFractionShift);
+        const Lanes sample = interpolatedLanes(values, p0, p1, p2, p3, weight);
         Lanes left;
         Lanes right;
         if constexpr (gains == Gains::steady) {
-            left = (sample * steadyLeft) >> kContributionShift;
-            right = (sample * steadyRight) >> kContributionShift;
+            left = scaledLanes(sample, steadyLeft) >> kContributionShift;
+            right = scaledLanes(sample, steadyRight) >> kContributionShift;
         } else {
-            left = (sample * (leftGains >> kGainFractionBits)) >> kContributionShift;
-            right = (sample * (rightGains >> kGainFractionBits)) >> kContributionShift;
+            left = scaledLanes(sample, leftGains >> kGainFractionBits) >> kContributionShift;
+            right = scaledLanes(sample, rightGains >> kGainFractionBits) >> kContributionShift;
             leftGains += 4 * leftRamp;
             rightGains += 4 * rightRamp;
         }
@@ -162,14 +203,79 @@ void mixFramesPortable(SegmentState& state, const std::int16_t* values, std::int
 // and the gain (low half, high half 0). The frames sit in the lanes in the
 // order 0 1 4 5 | 2 3 6 7, so that duplicating each S into a left and a right
 // lane gives frames 0..3 and 4..7 in output order without crossing lanes.
-template <Gains gains, Wrap wrap>
+// p holds the eight frames' positions; a masked group (a run's last frames)
+// reads and writes out only in the lanes of firstMask and secondMask.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i framePairs(const std::int16_t* values,
+                                                                      const std::uint64_t* p) {
+    const __m128i low = _mm_setr_epi32(valuePair(values, p[0]), valuePair(values, p[1]), valuePair(values, p[4]),
+                                       valuePair(values, p[5]));
+    const __m128i high = _mm_setr_epi32(valuePair(values, p[2]), valuePair(values, p[3]), valuePair(values, p[6]),
+                                        valuePair(values, p[7]));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
+// A group whose eight frames lie within kWindowValues values from the first
+// frame's value takes its pairs from two loads of that window, one a value
+// further on, instead of eight: pair k starts at offset o_k from the first,
+// an even offset being dword o_k ÷ 2 of the first load, an odd one dword
+// o_k ÷ 2 of the second. first and second hold the positions of frames 0..3
+// and 4..7 in 64-bit lanes.
+constexpr std::uint32_t kWindowValues = 16;
+// Shorter runs do not repay setting up the windows' positions.
+constexpr std::uint32_t kWindowRunFrames = 64;
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i windowPairs(const std::int16_t* values, std::uint32_t base,
+                                                                       __m256i first, __m256i second) {
+    // Whole positions in the lanes' order 0 1 4 5 | 2 3 6 7.
+    const __m256i wholes = _mm256_shuffle_epi32(_mm256_blend_epi32(_mm256_srli_epi64(first, 32), second, 0b10101010),
+                                                _MM_SHUFFLE(3, 1, 2, 0));
+    const __m256i offsets = _mm256_sub_epi32(wholes, _mm256_set1_epi32(static_cast<int>(base)));
+    const __m256i dwords = _mm256_srli_epi32(offsets, 1);
+    const __m256i even =
+        _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + base)), dwords);
+    const __m256i odd =
+        _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + base + 1)), dwords);
+    return _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(even), _mm256_castsi256_ps(odd),
+                                                _mm256_castsi256_ps(_mm256_slli_epi32(offsets, 31))));
+}
+
+template <bool masked>
+[[gnu::target("avx2"), gnu::always_inline]] inline void mixGroupAvx2(__m256i pairs, __m256i fraction,
+                                                                     __m256i firstWhole, __m256i secondWhole,
+                                                                     std::int32_t* out, __m256i firstMask,
+                                                                     __m256i secondMask) {
+    const __m256i weight = _mm256_srli_epi32(fraction, kFractionShift);
+    const __m256i weights =
+        _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(kWholeWeight), weight), _mm256_slli_epi32(weight, 16));
+    const __m256i sample = _mm256_srai_epi32(_mm256_madd_epi16(pairs, weights), 32 - kFractionShift);
+    const __m256i firstFrames = _mm256_unpacklo_epi32(sample, sample);
+    const __m256i secondFrames = _mm256_unpackhi_epi32(sample, sample);
+    const __m256i first = _mm256_srai_epi32(_mm256_madd_epi16(firstFrames, firstWhole), kContributionShift);
+    const __m256i second = _mm256_srai_epi32(_mm256_madd_epi16(secondFrames, secondWhole), kContributionShift);
+    if constexpr (masked) {
+        // Masked loads and stores never touch the lanes past the run, which may lie past the mix buffer.
+        auto* destination = reinterpret_cast<int*>(out);
+        _mm256_maskstore_epi32(destination, firstMask,
+                               _mm256_add_epi32(_mm256_maskload_epi32(destination, firstMask), first));
+        _mm256_maskstore_epi32(destination + 8, secondMask,
+                               _mm256_add_epi32(_mm256_maskload_epi32(destination + 8, secondMask), second));
+    } else {
+        (void)firstMask;
+        (void)secondMask;
+        auto* destination = reinterpret_cast<__m256i*>(out);
+        _mm256_storeu_si256(destination, _mm256_add_epi32(_mm256_loadu_si256(destination), first));
+        _mm256_storeu_si256(destination + 1, _mm256_add_epi32(_mm256_loadu_si256(destination + 1), second));
+    }
+}
+
+template <Gains gains, Wrap wrap, bool windowed = false>
 [[gnu::target("avx2")]] void mixFramesAvx2(SegmentState& state, const std::int16_t* values, std::int32_t* out,
                                            std::uint32_t frames) {
-    const std::uint32_t groups = frames / 8;
-    if (groups == 0 || (wrap == Wrap::forwardLoop && 8 * state.step >= state.wrapLength)) {
+    if (frames == 0 || (wrap == Wrap::forwardLoop && 8 * state.step >= state.wrapLength)) {
         mixFrames<gains, wrap>(state, values, out, frames);
         return;
     }
+    const std::uint32_t groups = frames / 8;
     const std::uint64_t step = state.step;
     std::uint64_t position = state.position;
     const auto fractionAt = [&](std::uint64_t frame) {
@@ -178,7 +284,6 @@ template <Gains gains, Wrap wrap>
     __m256i fraction = _mm256_setr_epi32(fractionAt(0), fractionAt(1), fractionAt(4), fractionAt(5), fractionAt(2),
                                          fractionAt(3), fractionAt(6), fractionAt(7));
     const __m256i groupFraction = _mm256_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(8 * step)));
-    const __m256i wholeWeight = _mm256_set1_epi32(kWholeWeight);
     // Left gain in the even lanes, right in the odd; frames 0..3 and 4..7.
     const std::int32_t left = state.leftGain;
     const std::int32_t right = state.rightGain;
@@ -192,44 +297,64 @@ template <Gains gains, Wrap wrap>
     const __m256i groupRamp = _mm256_add_epi32(halfGroupRamp, halfGroupRamp);
     __m256i firstWhole = _mm256_srli_epi32(firstGains, kGainFractionBits);
     __m256i secondWhole = firstWhole;
+    const __m256i noMask = _mm256_setzero_si256();
+    const auto distance = [step](std::uint64_t frame) { return static_cast<long long>(frame * step); };
+    const __m256i firstDistances = _mm256_setr_epi64x(distance(0), distance(1), distance(2), distance(3));
+    const __m256i secondDistances = _mm256_setr_epi64x(distance(4), distance(5), distance(6), distance(7));
+    const std::uint32_t readable = state.readableValues;
+    // A group that wraps round a forward loop does not lie in one window.
+    const std::uint64_t lastUnwrapped = wrap == Wrap::forwardLoop ? state.wrapEnd - 7 * step : ~std::uint64_t{0};
     for (std::uint32_t group = 0; group < groups; ++group) {
-        const std::uint64_t p0 = position;
-        const std::uint64_t p1 = groupPosition<wrap>(p0, step, state);
-        const std::uint64_t p2 = groupPosition<wrap>(p0, 2 * step, state);
-        const std::uint64_t p3 = groupPosition<wrap>(p0, 3 * step, state);
-        const std::uint64_t p4 = groupPosition<wrap>(p0, 4 * step, state);
-        const std::uint64_t p5 = groupPosition<wrap>(p0, 5 * step, state);
-        const std::uint64_t p6 = groupPosition<wrap>(p0, 6 * step, state);
-        const std::uint64_t p7 = groupPosition<wrap>(p0, 7 * step, state);
-        position = groupPosition<wrap>(p0, 8 * step, state);
-        const __m128i low =
-            _mm_setr_epi32(valuePair(values, p0), valuePair(values, p1), valuePair(values, p4), valuePair(values, p5));
-        const __m128i high =
-            _mm_setr_epi32(valuePair(values, p2), valuePair(values, p3), valuePair(values, p6), valuePair(values, p7));
-        const __m256i pairs = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
-        const __m256i weight = _mm256_srli_epi32(fraction, kFractionShift);
-        const __m256i weights = _mm256_or_si256(_mm256_sub_epi32(wholeWeight, weight), _mm256_slli_epi32(weight, 16));
-        const __m256i sample = _mm256_srai_epi32(_mm256_madd_epi16(pairs, weights), 32 - kFractionShift);
-        fraction = _mm256_add_epi32(fraction, groupFraction);
+        const auto base = static_cast<std::uint32_t>(position >> 32);
+        __m256i pairs;
+        // The second load reads kWindowValues values from base + 1.
+        if (windowed && base + kWindowValues + 1 <= readable && position < lastUnwrapped) {
+            const __m256i here = _mm256_set1_epi64x(static_cast<long long>(position));
+            pairs = windowPairs(values, base, _mm256_add_epi64(here, firstDistances),
+                                _mm256_add_epi64(here, secondDistances));
+        } else {
+            const std::uint64_t p[8] = {position,
+                                        groupPosition<wrap>(position, step, state),
+                                        groupPosition<wrap>(position, 2 * step, state),
+                                        groupPosition<wrap>(position, 3 * step, state),
+                                        groupPosition<wrap>(position, 4 * step, state),
+                                        groupPosition<wrap>(position, 5 * step, state),
+                                        groupPosition<wrap>(position, 6 * step, state),
+                                        groupPosition<wrap>(position, 7 * step, state)};
+            pairs = framePairs(values, p);
+        }
+        position = groupPosition<wrap>(position, 8 * step, state);
         if constexpr (gains == Gains::ramping) {
             firstWhole = _mm256_srli_epi32(firstGains, kGainFractionBits);
             secondWhole = _mm256_srli_epi32(secondGains, kGainFractionBits);
             firstGains = _mm256_add_epi32(firstGains, groupRamp);
             secondGains = _mm256_add_epi32(secondGains, groupRamp);
         }
-        const __m256i firstFrames = _mm256_unpacklo_epi32(sample, sample);
-        const __m256i secondFrames = _mm256_unpackhi_epi32(sample, sample);
-        auto* destination = reinterpret_cast<__m256i*>(out);
-        const __m256i first = _mm256_srai_epi32(_mm256_madd_epi16(firstFrames, firstWhole), kContributionShift);
-        const __m256i second = _mm256_srai_epi32(_mm256_madd_epi16(secondFrames, secondWhole), kContributionShift);
-        _mm256_storeu_si256(destination, _mm256_add_epi32(_mm256_loadu_si256(destination), first));
-        _mm256_storeu_si256(destination + 1, _mm256_add_epi32(_mm256_loadu_si256(destination + 1), second));
+        mixGroupAvx2<false>(pairs, fraction, firstWhole, secondWhole, out, noMask, noMask);
+        fraction = _mm256_add_epi32(fraction, groupFraction);
         out += 16;
     }
+    // The run's last frames as one more group: the lanes past the run read
+    // the first frame's values (always within the sample) and add nothing.
+    const std::uint32_t last = frames % 8;
+    if (last != 0) {
+        std::uint64_t p[8];
+        for (std::uint32_t frame = 0; frame < 8; ++frame) {
+            p[frame] = frame < last ? groupPosition<wrap>(position, frame * step, state) : position;
+        }
+        position = groupPosition<wrap>(position, last * step, state);
+        if constexpr (gains == Gains::ramping) {
+            firstWhole = _mm256_srli_epi32(firstGains, kGainFractionBits);
+            secondWhole = _mm256_srli_epi32(secondGains, kGainFractionBits);
+        }
+        const __m256i frameCount = _mm256_set1_epi32(static_cast<int>(last));
+        const __m256i firstMask = _mm256_cmpgt_epi32(frameCount, _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
+        const __m256i secondMask = _mm256_cmpgt_epi32(frameCount, _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7));
+        mixGroupAvx2<true>(framePairs(values, p), fraction, firstWhole, secondWhole, out, firstMask, secondMask);
+    }
     state.position = position;
-    state.leftGain += static_cast<std::int32_t>(groups * 8) * leftRamp;
-    state.rightGain += static_cast<std::int32_t>(groups * 8) * rightRamp;
-    mixFrames<gains, wrap>(state, values, out, frames % 8);
+    state.leftGain += static_cast<std::int32_t>(frames) * leftRamp;
+    state.rightGain += static_cast<std::int32_t>(frames) * rightRamp;
 }
 #endif
 
@@ -239,7 +364,15 @@ void mixSegmentOf(SegmentState& state, const std::int16_t* values, std::int32_t*
     const bool steady = state.leftRampStep == 0 && state.rightRampStep == 0;
 #if defined(__x86_64__)
     if (path == RenderPath::avx2) {
-        if (steady) {
+        // Windows serve long runs going forward whose eight frames span at
+        // most kWindowValues − 1 values past the first one's.
+        const bool windowed = frames >= kWindowRunFrames && static_cast<std::int64_t>(state.step) > 0 &&
+                              7 * state.step <= (std::uint64_t{kWindowValues - 1} << 32);
+        if (windowed && steady) {
+            mixFramesAvx2<Gains::steady, wrap, true>(state, values, out, frames);
+        } else if (windowed) {
+            mixFramesAvx2<Gains::ramping, wrap, true>(state, values, out, frames);
+        } else if (steady) {
             mixFramesAvx2<Gains::steady, wrap>(state, values, out, frames);
         } else {
             mixFramesAvx2<Gains::ramping, wrap>(state, values, out, frames);

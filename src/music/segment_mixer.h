@@ -29,6 +29,9 @@ struct SegmentState {
     // wrapping when wrapLength is 0.
     std::uint64_t wrapEnd = 0;
     std::uint64_t wrapLength = 0;
+    // How many values from the sample's start may be read (its length and its
+    // guards); with 0 the mixer reads only the values its frames interpolate.
+    std::uint32_t readableValues = 0;
 };
 
 // Reads values up to one past the last frame's position, adds 2 × frames

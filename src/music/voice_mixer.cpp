@@ -78,6 +78,14 @@ bool applyLoop(Voice& voice, const SampleRecord& sample) {
 // kRampDownFrames when both sides fall (a cut, a release, a fade, the old
 // voice of a pair), and ends exactly on the targets.
 void startRampIfTargetsChanged(Voice& voice) {
+    // Most runs find both gains standing on their targets: nothing to start.
+    const auto onTarget = [](std::int32_t target, std::int32_t gain) {
+        return target >= 0 && target <= kMaxSideGain && gain == target << kGainFractionBits;
+    };
+    if (voice.rampFrames == 0 && voice.rightRampStep == 0 && voice.leftRampStep == 0 &&
+        onTarget(voice.rightTarget, voice.rightGain) && onTarget(voice.leftTarget, voice.leftGain)) {
+        return;
+    }
     voice.rightTarget = std::clamp(voice.rightTarget, 0, kMaxSideGain);
     voice.leftTarget = std::clamp(voice.leftTarget, 0, kMaxSideGain);
     const auto right = static_cast<std::uint16_t>(voice.rightTarget);
@@ -146,6 +154,7 @@ void mixVoiceSegment(Voice& voice, const SampleRecord& sample, std::int32_t* out
                        voice.rightGain,
                        voice.leftRampStep,
                        voice.rightRampStep};
+    state.readableValues = sample.length + kSampleGuardValues;
     if (wrapsInLoop) {
         state.wrapEnd = std::uint64_t{sample.loopEnd()} << 32;
         state.wrapLength = std::uint64_t{sample.loopLength} << 32;
