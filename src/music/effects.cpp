@@ -7,8 +7,8 @@
 #include "music/note_effects.h"
 #include "music/periods.h"
 #include "music/retrig.h"
-#include "music/sequencer.h"
 #include "music/slides.h"
+#include "music/song_state.h"
 #include "music/xm_format.h"
 
 // The effects by number, at the row start and on later ticks. A memory takes
