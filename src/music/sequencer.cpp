@@ -16,18 +16,11 @@ namespace miravel::music {
 
 namespace {
 
-constexpr Cell kEmptyCell{};
 constexpr std::uint32_t kFramesPerMillisecond = kOutputRate / 1000;
 
 bool isNote(std::uint8_t note) { return note >= kFirstNote && note <= kLastNote; }
 
 const PatternEntry& currentPattern(const Song& song) { return song.patterns[song.orderTable[song.currentOrder]]; }
-
-const Cell& cellAt(const Song& song, std::uint32_t channelIndex) {
-    const PatternEntry& pattern = currentPattern(song);
-    if (pattern.cells == nullptr || song.currentRow >= pattern.rowCount) return kEmptyCell;
-    return pattern.cells[song.currentRow * song.channelCount + channelIndex];
-}
 
 void stepInstrumentEnvelopes(ChannelState& channel, const InstrumentRecord* instrument) {
     if (instrument == nullptr) return;

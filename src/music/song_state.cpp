@@ -5,11 +5,18 @@
 namespace miravel::music {
 
 namespace {
+constexpr Cell kEmptyCell{};
 constexpr std::int32_t kFullFadeout = 65536;
 constexpr std::int32_t kCentredEnvelopePanning = 32;
 }  // namespace
 
 void setTempo(Song& song, std::uint32_t tempo) { song.framesPerTick = framesPerTickForTempo(tempo); }
+
+const Cell& cellAt(const Song& song, std::uint32_t channelIndex) {
+    const PatternEntry& pattern = song.patterns[song.orderTable[song.currentOrder]];
+    if (pattern.cells == nullptr || song.currentRow >= pattern.rowCount) return kEmptyCell;
+    return pattern.cells[song.currentRow * song.channelCount + channelIndex];
+}
 
 const InstrumentRecord* channelInstrument(const Song& song, const ChannelState& channel) {
     if (channel.instrument >= song.instrumentCount) return nullptr;

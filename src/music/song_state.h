@@ -5,15 +5,20 @@
 #include "music/song.h"
 #include "music/xm_format.h"
 
-// Changes to a song's state that the sequencer and the effects both make: the
-// tempo, the instrument and sample a channel plays, and what the start of a
-// note or an instrument and a release reset.
+// Changes to a song's state that the sequencer and the effects both make, and
+// what they both read: the tempo, the current cell, the instrument and sample
+// a channel plays, and what the start of a note or an instrument and a release
+// reset.
 namespace miravel::music {
 
 // The envelope volume of a note with no volume envelope, or at its envelope's top.
 inline constexpr std::int32_t kFullEnvelopeVolume = kMaxEnvelopeValue;
 
 void setTempo(Song& song, std::uint32_t tempo);
+
+// The channel's cell at the current order and row: an empty cell where the
+// pattern has no cells or not that row.
+const Cell& cellAt(const Song& song, std::uint32_t channelIndex);
 
 // The instrument record of the channel, or nullptr when the song has none for it.
 const InstrumentRecord* channelInstrument(const Song& song, const ChannelState& channel);
