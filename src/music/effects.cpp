@@ -206,6 +206,8 @@ void effectRowStart(Song& song, ChannelState& channel, const Cell& cell, SampleR
     }
 }
 
+bool keyOffAtRowStart(const Cell& cell) { return cell.effect == kKeyOffEffect && cell.parameter == 0; }
+
 void effectLaterTick(Song& song, ChannelState& channel, const Cell& cell, SampleRecord& sample) {
     const std::uint8_t xx = cell.parameter;
     switch (cell.effect) {

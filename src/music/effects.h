@@ -11,5 +11,8 @@ namespace miravel::music {
 
 void effectRowStart(Song& song, ChannelState& channel, const Cell& cell, SampleRecord& sample);
 void effectLaterTick(Song& song, ChannelState& channel, const Cell& cell, SampleRecord& sample);
+// Kxx releases the note at tick xx, so of the key-off effects only K00 does it
+// at the row start, before the volume column.
+bool keyOffAtRowStart(const Cell& cell);
 
 }  // namespace miravel::music

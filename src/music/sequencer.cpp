@@ -7,6 +7,7 @@
 #include "music/envelope.h"
 #include "music/periods.h"
 #include "music/retrig.h"
+#include "music/slides.h"
 #include "music/song_state.h"
 #include "music/voice_mixer.h"
 #include "music/volume_column.h"
@@ -44,9 +45,7 @@ void fadeOut(ChannelState& channel, const InstrumentRecord* instrument) {
 void startRow(Song& song, std::uint32_t channelIndex) {
     ChannelState& channel = song.channels[channelIndex];
     const Cell& cell = cellAt(song, channelIndex);
-    // The volume column's tone portamento (0xF0..0xFF) glides exactly as effect 3 does.
-    const bool tonePortamentoRow = cell.effect == kTonePortamento || cell.effect == kTonePortamentoVolumeSlide ||
-                                   cell.volume >= kVolumeColumnFirstTonePortamento;
+    const bool tonePortamentoRow = glidesToNote(cell);
     if (!tonePortamentoRow) {
         if (cell.instrument >= 1 && cell.instrument <= kLastCellInstrument) channel.instrument = cell.instrument - 1;
         if (isNote(cell.note)) channel.note = cell.note - kFirstNote;
@@ -82,8 +81,7 @@ void startRow(Song& song, std::uint32_t channelIndex) {
             channel.tremoloPosition = tremoloPosition;
         }
     }
-    // Kxx releases the note at tick xx, so only K00 does it here.
-    const bool release = cell.note >= kKeyOffNote || (cell.effect == kKeyOffEffect && cell.parameter == 0);
+    const bool release = cell.note >= kKeyOffNote || keyOffAtRowStart(cell);
     // Released before the row's volume column: a volume set there or later
     // sounds the note again, as trackers play it.
     if (release) releaseNote(song, channel);
@@ -91,7 +89,7 @@ void startRow(Song& song, std::uint32_t channelIndex) {
     volumeColumnRowStart(song, channel, cell, sample);
     stepInstrumentEnvelopes(channel, instrument);
     if (channel.keyOff) fadeOut(channel, instrument);
-    if (cell.effect != kMultiRetrig) channel.retrigCounter = kRetrigIdle;
+    stopRetrigCountUnlessR(channel, cell);
     if (cell.effect >= 1 && cell.effect <= kLastRowStartEffect) effectRowStart(song, channel, cell, sample);
     updateVoice(song, channelIndex, sample);
 }
