@@ -3,7 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "music/player.h"
+#include "music/player_flags.h"
+#include "music/sample_conversion.h"
 #include "music/sequencer.h"
 
 namespace miravel::music {

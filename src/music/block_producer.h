@@ -8,6 +8,7 @@
 #include <span>
 
 #include "music/loader.h"
+#include "music/sample_conversion.h"
 #include "music/song.h"
 #include "music/song_heap.h"
 #include "music/source_reader.h"
@@ -17,9 +18,7 @@
 // after the load.
 namespace miravel::music {
 
-inline constexpr std::uint32_t kFramesPerBlock = 1024;
 inline constexpr std::size_t kBlockBytes = kFramesPerBlock * 4;
-inline constexpr std::uint32_t kUnityMasterLevel = 32768;
 
 struct BlockReport {
     // The song ended within this block (MUSIC_NO_LOOP and the order table is
@@ -34,11 +33,6 @@ struct BlockReport {
     // Current order position in the upper 16 bits, current row in the lower.
     std::uint32_t position = 0;
 };
-
-// Mix-buffer accumulators to 16-bit samples: |a| / 8,160 rounded half up,
-// limited to 32,767, scaled by the master level (32,768 = unity) and given
-// back the sign. Returns the levels word of the block.
-std::uint32_t convertBlock(const std::int32_t* accumulators, std::uint32_t masterLevel, std::int16_t* out);
 
 // Threads: load, unload, produce and positionWord belong to one thread at a
 // time (MusicPlay during the load and pre-fill, then the mixing thread);

@@ -7,8 +7,8 @@
 #include "music/note_effects.h"
 #include "music/periods.h"
 #include "music/retrig.h"
-#include "music/sequencer.h"
 #include "music/slides.h"
+#include "music/song_state.h"
 #include "music/xm_format.h"
 
 // The effects by number, at the row start and on later ticks. A memory takes
@@ -205,6 +205,8 @@ void effectRowStart(Song& song, ChannelState& channel, const Cell& cell, SampleR
     default: break;
     }
 }
+
+bool keyOffAtRowStart(const Cell& cell) { return cell.effect == kKeyOffEffect && cell.parameter == 0; }
 
 void effectLaterTick(Song& song, ChannelState& channel, const Cell& cell, SampleRecord& sample) {
     const std::uint8_t xx = cell.parameter;

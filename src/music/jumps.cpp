@@ -1,5 +1,7 @@
 #include "music/jumps.h"
 
+#include "music/xm_format.h"
+
 namespace miravel::music {
 
 void positionJump(Song& song, std::uint8_t order) {
@@ -15,6 +17,10 @@ void patternBreak(Song& song, std::uint8_t parameter) {
     }
     const std::uint32_t order = song.currentOrder + 1 < song.songLength ? song.currentOrder + 1 : 0;
     song.next.set(static_cast<std::int32_t>(order), row);
+}
+
+bool loopsBack(const Cell& cell) {
+    return cell.effect == kExtended && cell.parameter >> 4 == kPatternLoop && (cell.parameter & 0x0F) != 0;
 }
 
 void patternLoop(Song& song, ChannelState& channel, std::uint8_t count) {

@@ -18,5 +18,7 @@ void positionJump(Song& song, std::uint8_t order);
 void patternBreak(Song& song, std::uint8_t parameter);
 // E6: y = 0 marks the loop row; y > 0 goes back to it y times.
 void patternLoop(Song& song, ChannelState& channel, std::uint8_t count);
+// E6y with y > 0: the cell goes back to its channel's loop row.
+bool loopsBack(const Cell& cell);
 
 }  // namespace miravel::music

@@ -7,6 +7,7 @@
 #include "music/envelope.h"
 #include "music/periods.h"
 #include "music/sequencer.h"
+#include "music/song_state.h"
 #include "music/xm_format.h"
 
 namespace miravel::music {

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
-#include "music/effects.h"
-#include "music/sequencer.h"
+#include "music/song_state.h"
+#include "music/volume_column.h"
 
 namespace miravel::music {
 
 namespace {
-constexpr std::int32_t kFullEnvelopeVolume = 64;
 // A delayed note keeps a nearly closed envelope closed.
 constexpr std::int32_t kEnvelopeVolumeKeptOpen = 10;
 }  // namespace

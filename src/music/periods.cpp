@@ -10,9 +10,12 @@ namespace {
 constexpr float kOneTwelfth = 0.083333336f;
 constexpr float kOne768th = 0.0013020834f;
 constexpr std::int32_t kLinearC0Period = 7680;
+constexpr std::uint32_t kFramesPerTickAtTempoOne = kOutputRate * 5 / 2;  // 2.5 seconds
 }  // namespace
 
-std::uint32_t framesPerTickForTempo(std::uint32_t tempo) { return tempo == 0 ? 120000 : 120000 / tempo; }
+std::uint32_t framesPerTickForTempo(std::uint32_t tempo) {
+    return tempo == 0 ? kFramesPerTickAtTempoOne : kFramesPerTickAtTempoOne / tempo;
+}
 
 std::int32_t amigaNotePeriod(std::int32_t realNote) {
     const double exponent = static_cast<double>(132 - realNote) * static_cast<double>(kOneTwelfth);

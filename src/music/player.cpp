@@ -1,6 +1,7 @@
 #include "music/player.h"
 
 #include "music/block_producer.h"
+#include "music/periods.h"
 #include "music/player_heard_block.h"
 #include "music/player_holdings.h"
 #include "music/source_reader.h"
@@ -34,6 +35,7 @@ constexpr std::uint32_t kBlocksInRing = 16;
 constexpr std::uint32_t kRingBlockBytes = platform::kWaveRingBytes / kBlocksInRing;
 constexpr std::uint32_t kRingBlockFrames = kRingBlockBytes / platform::kWaveBytesPerFrame;
 static_assert(kRingBlockFrames == kFramesPerBlock, "one ring block holds one produced block");
+static_assert(platform::kWaveSampleRate == kOutputRate, "the device plays at the rate the engine renders");
 constexpr std::uint32_t kBlocksPerDeviceBuffer = platform::kWaveDeviceBufferFrames / kRingBlockFrames;
 static_assert(kBlocksInRing % kBlocksPerDeviceBuffer == 0 && kBlocksPerDeviceBuffer <= kBlocksInRing / 2,
               "the device takes whole parts of the ring and leaves at least half of it mixed ahead");

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <thread>
 
+#include "music/player_flags.h"
+
 // The module music player: a song played on the default sound device from a
 // mixing thread of its own, which also opens, closes and reopens the device,
 // so that a sound server that is slow, stopped or gone never holds up the
@@ -116,11 +118,7 @@ private:
 // The entry points of the original player, on one process-wide player, for
 // callers that want a start to return only once the device has answered and
 // a stop only once it is closed. They wait on the sound device: the program's
-// windows use a Player instead.
-inline constexpr std::uint32_t MUSIC_SOURCE_MEMORY = 1;
-inline constexpr std::uint32_t MUSIC_SOURCE_FILE = 2;
-inline constexpr std::uint32_t MUSIC_NO_LOOP = 8;
-inline constexpr std::uint32_t MUSIC_START_PAUSED = 16;
+// windows use a Player instead. Their flags are in player_flags.h.
 
 // source: a resource identifier (no source flag), a memory address
 // (MUSIC_SOURCE_MEMORY) or the address of a zero-terminated file name

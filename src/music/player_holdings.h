@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 // What the player holds right now, for tests that check that a stop, a failed
 // start or a song's end leaves nothing behind.
 namespace miravel::music {

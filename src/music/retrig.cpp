@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "music/xm_format.h"
+
 namespace miravel::music {
 
 namespace {
@@ -42,6 +44,10 @@ std::int32_t retrigVolume(std::int32_t volume, std::uint8_t change) {
     // Halves round down (an arithmetic shift); thirds truncate.
     const std::int32_t divided = rule.divisor == 2 ? scaled >> 1 : scaled / rule.divisor;
     return divided + rule.addend;
+}
+
+void stopRetrigCountUnlessR(ChannelState& channel, const Cell& cell) {
+    if (cell.effect != kMultiRetrig) channel.retrigCounter = kRetrigIdle;
 }
 
 void multiRetrigRowStart(ChannelState& channel) {

@@ -18,6 +18,8 @@ inline constexpr std::uint8_t kRetrigIdle = 255;
 // At the start of a row of R: a note started there, or the row before
 // without R, starts the count; otherwise the count runs on from that row.
 void multiRetrigRowStart(ChannelState& channel);
+// At every row start: a row without R stops the count (kRetrigIdle).
+void stopRetrigCountUnlessR(ChannelState& channel, const Cell& cell);
 // Every later tick of a row of R: the note restarts each interval ticks.
 void multiRetrigStep(ChannelState& channel);
 

@@ -1,12 +1,13 @@
+#include "music/sample_conversion.h"
+
+#include <cstddef>
 #include <cstdlib>
 
-#include "music/block_producer.h"
 #include "music/render_path.h"
 
-// convertBlock (declared in block_producer.h). The rounding |a| / 8,160 half up
-// is one division of |a| + 4,080; every step is a plain lane-wise operation, so
-// the compiler turns the loops into vector code, once for the baseline
-// processor and once for AVX2, chosen at run time.
+// The rounding |a| / 8,160 half up is one division of |a| + 4,080; every step
+// is a plain lane-wise operation, so the compiler turns the loops into vector
+// code, once for the baseline processor and once for AVX2, chosen at run time.
 namespace miravel::music {
 
 namespace {

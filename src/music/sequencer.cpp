@@ -7,27 +7,21 @@
 #include "music/envelope.h"
 #include "music/periods.h"
 #include "music/retrig.h"
+#include "music/slides.h"
+#include "music/song_state.h"
 #include "music/voice_mixer.h"
+#include "music/volume_column.h"
 #include "music/xm_format.h"
 
 namespace miravel::music {
 
 namespace {
 
-constexpr Cell kEmptyCell{};
-constexpr std::int32_t kFullFadeout = 65536;
-constexpr std::int32_t kFullEnvelopeVolume = 64;
-constexpr std::int32_t kCentredEnvelopePanning = 32;
+constexpr std::uint32_t kFramesPerMillisecond = kOutputRate / 1000;
 
 bool isNote(std::uint8_t note) { return note >= kFirstNote && note <= kLastNote; }
 
 const PatternEntry& currentPattern(const Song& song) { return song.patterns[song.orderTable[song.currentOrder]]; }
-
-const Cell& cellAt(const Song& song, std::uint32_t channelIndex) {
-    const PatternEntry& pattern = currentPattern(song);
-    if (pattern.cells == nullptr || song.currentRow >= pattern.rowCount) return kEmptyCell;
-    return pattern.cells[song.currentRow * song.channelCount + channelIndex];
-}
 
 void stepInstrumentEnvelopes(ChannelState& channel, const InstrumentRecord* instrument) {
     if (instrument == nullptr) return;
@@ -51,9 +45,7 @@ void fadeOut(ChannelState& channel, const InstrumentRecord* instrument) {
 void startRow(Song& song, std::uint32_t channelIndex) {
     ChannelState& channel = song.channels[channelIndex];
     const Cell& cell = cellAt(song, channelIndex);
-    // The volume column's tone portamento (0xF0..0xFF) glides exactly as effect 3 does.
-    const bool tonePortamentoRow = cell.effect == kTonePortamento || cell.effect == kTonePortamentoVolumeSlide ||
-                                   cell.volume >= kVolumeColumnFirstTonePortamento;
+    const bool tonePortamentoRow = glidesToNote(cell);
     if (!tonePortamentoRow) {
         if (cell.instrument >= 1 && cell.instrument <= kLastCellInstrument) channel.instrument = cell.instrument - 1;
         if (isNote(cell.note)) channel.note = cell.note - kFirstNote;
@@ -89,8 +81,7 @@ void startRow(Song& song, std::uint32_t channelIndex) {
             channel.tremoloPosition = tremoloPosition;
         }
     }
-    // Kxx releases the note at tick xx, so only K00 does it here.
-    const bool release = cell.note >= kKeyOffNote || (cell.effect == kKeyOffEffect && cell.parameter == 0);
+    const bool release = cell.note >= kKeyOffNote || keyOffAtRowStart(cell);
     // Released before the row's volume column: a volume set there or later
     // sounds the note again, as trackers play it.
     if (release) releaseNote(song, channel);
@@ -98,7 +89,7 @@ void startRow(Song& song, std::uint32_t channelIndex) {
     volumeColumnRowStart(song, channel, cell, sample);
     stepInstrumentEnvelopes(channel, instrument);
     if (channel.keyOff) fadeOut(channel, instrument);
-    if (cell.effect != kMultiRetrig) channel.retrigCounter = kRetrigIdle;
+    stopRetrigCountUnlessR(channel, cell);
     if (cell.effect >= 1 && cell.effect <= kLastRowStartEffect) effectRowStart(song, channel, cell, sample);
     updateVoice(song, channelIndex, sample);
 }
@@ -163,8 +154,6 @@ bool startRowOfAllChannels(Song& song) {
 
 }  // namespace
 
-void setTempo(Song& song, std::uint32_t tempo) { song.framesPerTick = framesPerTickForTempo(tempo); }
-
 void resetSongPosition(Song& song) {
     song.framesLeftInTick = 0;
     song.tick = 0;
@@ -172,64 +161,6 @@ void resetSongPosition(Song& song) {
     song.next.set(0, 0);
     song.endAfterThisRow = false;
     song.ended = false;
-}
-
-const InstrumentRecord* channelInstrument(const Song& song, const ChannelState& channel) {
-    if (channel.instrument >= song.instrumentCount) return nullptr;
-    return &song.instruments[channel.instrument];
-}
-
-SampleRecord& channelSample(Song& song, const ChannelState& channel) {
-    const InstrumentRecord* instrument = channelInstrument(song, channel);
-    if (instrument == nullptr || channel.note >= kKeyMapNotes) return song.silentSample;
-    const std::uint8_t sampleNumber = instrument->keyMap[channel.note];
-    if (sampleNumber >= kMaxSamplesPerInstrument || instrument->samples[sampleNumber] == nullptr) {
-        return song.silentSample;
-    }
-    return *instrument->samples[sampleNumber];
-}
-
-void resetChannelForInstrument(ChannelState& channel, const SampleRecord& sample) {
-    channel.volume = sample.volume;
-    channel.panning = sample.panning;
-    channel.envelopeVolume = kFullEnvelopeVolume;
-    channel.envelopePanning = kCentredEnvelopePanning;
-    restartInstrument(channel);
-    channel.updateFlags |= kUpdateVolume | kUpdatePanning;
-}
-
-void releaseNote(const Song& song, ChannelState& channel) {
-    // The counter saturates instead of wrapping, so a note never comes back
-    // from its release.
-    if (channel.keyOff != 255) ++channel.keyOff;
-    // Without a volume envelope a release silences the note; a volume set
-    // later sounds it again, slides and tremolo do not.
-    const InstrumentRecord* instrument = channelInstrument(song, channel);
-    if (instrument == nullptr || !(instrument->volumeType & kEnvelopeOn)) channel.silencedByRelease = 1;
-    channel.updateFlags |= kUpdateVolume;
-}
-
-void restartInstrument(ChannelState& channel) {
-    channel.fadeoutVolume = kFullFadeout;
-    // The envelope values stay: the first step sets them from the first point.
-    for (EnvelopeState* envelope : {&channel.volumeEnvelope, &channel.panningEnvelope}) {
-        envelope->tick = 0;
-        envelope->pointIndex = 0;
-        envelope->slope = 0;
-        envelope->done = 0;
-    }
-    channel.autoVibratoSweepCounter = 0;
-    channel.autoVibratoPosition = 0;
-    channel.keyOff = 0;
-    channel.tremorCounter = 0;
-    channel.tremorSilent = 0;
-    channel.silencedByRelease = 0;
-    restartModulation(channel);
-}
-
-void restartModulation(ChannelState& channel) {
-    if (static_cast<std::int8_t>(channel.waveformControl) < 79) channel.tremoloPosition = 0;
-    if ((channel.waveformControl & 0x0C) == 0) channel.vibratoPosition = 0;
 }
 
 namespace {
@@ -328,7 +259,7 @@ void render(Song& song, std::int32_t* mixBuffer, std::uint32_t frameCount) {
             mixVoice(song.voices[voice], out, run);
         }
         song.framesRendered += run;
-        song.elapsedMs = static_cast<std::uint32_t>(song.framesRendered / 48);
+        song.elapsedMs = static_cast<std::uint32_t>(song.framesRendered / kFramesPerMillisecond);
         out += 2 * run;
         frameCount -= run;
         song.framesLeftInTick -= run;

@@ -55,6 +55,11 @@ void portamentoStep(ChannelState& channel, bool up) {
     channel.updateFlags |= kUpdateFrequency;
 }
 
+bool glidesToNote(const Cell& cell) {
+    return cell.effect == kTonePortamento || cell.effect == kTonePortamentoVolumeSlide ||
+           cell.volume >= kVolumeColumnFirstTonePortamento;
+}
+
 void tonePortamentoStep(ChannelState& channel) {
     channel.updateFlags |= kUpdateFrequency;
     const std::int64_t step = 4 * std::int64_t{channel.tonePortamentoSpeed};

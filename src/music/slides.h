@@ -24,5 +24,9 @@ void portamentoStep(ChannelState& channel, bool up);
 // Moves the period towards the tone portamento target by 4 x the speed,
 // stopping at the target.
 void tonePortamentoStep(ChannelState& channel);
+// A row of tone portamento: effect 3 or 5, or the volume column's
+// (0xF0..0xFF), which glides exactly as effect 3 does. Its note becomes the
+// glide's target and neither the note nor the instrument starts.
+bool glidesToNote(const Cell& cell);
 
 }  // namespace miravel::music

@@ -2,19 +2,10 @@
 
 #include <array>
 
-#include "music/xm_format.h"
+#include "music/jumps.h"
+#include "music/song_state.h"
 
 namespace miravel::music {
-
-namespace {
-
-const Cell* cellAt(const Song& song, std::uint32_t channel) {
-    const PatternEntry& pattern = song.patterns[song.orderTable[song.currentOrder]];
-    if (pattern.cells == nullptr || song.currentRow >= pattern.rowCount) return nullptr;
-    return &pattern.cells[song.currentRow * song.channelCount + channel];
-}
-
-}  // namespace
 
 bool SongLength::rowStarted(const Song& song) {
     if (endFrame_) return false;
@@ -38,11 +29,7 @@ void SongLength::forgetLoopedRows(const Song& song) {
     const std::int32_t target = song.next.row();
     if (target == NextPosition::kNone || static_cast<std::uint32_t>(target) > song.currentRow) return;
     for (std::uint32_t channel = 0; channel < song.channelCount; ++channel) {
-        const Cell* cell = cellAt(song, channel);
-        if (cell == nullptr || cell->effect != kExtended || cell->parameter >> 4 != kPatternLoop ||
-            (cell->parameter & 0x0F) == 0) {
-            continue;
-        }
+        if (!loopsBack(cellAt(song, channel))) continue;
         const ChannelState& state = song.channels[channel];
         if (state.patternLoopCounter == 0 || state.patternLoopRow != static_cast<std::uint32_t>(target)) continue;
         for (std::uint32_t row = state.patternLoopRow; row <= song.currentRow; ++row) {

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "music/player.h"
+#include "music/player_flags.h"
 #include "platform/program_resources.h"
 
 namespace miravel::music {

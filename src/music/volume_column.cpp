@@ -1,4 +1,5 @@
-#include "music/effects.h"
+#include "music/volume_column.h"
+
 #include "music/modulation.h"
 #include "music/slides.h"
 #include "music/xm_format.h"
