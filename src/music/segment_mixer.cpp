@@ -239,6 +239,12 @@ constexpr std::uint32_t kWindowRunFrames = 64;
                                                 _mm256_castsi256_ps(_mm256_slli_epi32(offsets, 31))));
 }
 
+// A pair of side values in every 64-bit lane: left in the even lanes, right in the odd.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i sides(std::int32_t left, std::int32_t right) {
+    return _mm256_set1_epi64x(static_cast<long long>((std::uint64_t{static_cast<std::uint32_t>(right)} << 32) |
+                                                     static_cast<std::uint32_t>(left)));
+}
+
 template <bool masked>
 [[gnu::target("avx2"), gnu::always_inline]] inline void mixGroupAvx2(__m256i pairs, __m256i fraction,
                                                                      __m256i firstWhole, __m256i secondWhole,
@@ -278,25 +284,27 @@ template <Gains gains, Wrap wrap, bool windowed = false>
     const std::uint32_t groups = frames / 8;
     const std::uint64_t step = state.step;
     std::uint64_t position = state.position;
-    const auto fractionAt = [&](std::uint64_t frame) {
-        return static_cast<int>(static_cast<std::uint32_t>(position + frame * step));
-    };
-    __m256i fraction = _mm256_setr_epi32(fractionAt(0), fractionAt(1), fractionAt(4), fractionAt(5), fractionAt(2),
-                                         fractionAt(3), fractionAt(6), fractionAt(7));
-    const __m256i groupFraction = _mm256_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(8 * step)));
+    // The fractions of frames 0 1 4 5 2 3 6 7, wrapping round in 32 bits as the positions' do.
+    const __m256i step32 = _mm256_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(step)));
+    __m256i fraction = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(position))),
+                                        _mm256_mullo_epi32(step32, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7)));
+    const __m256i groupFraction = _mm256_slli_epi32(step32, 3);
     // Left gain in the even lanes, right in the odd; frames 0..3 and 4..7.
-    const std::int32_t left = state.leftGain;
-    const std::int32_t right = state.rightGain;
     const std::int32_t leftRamp = state.leftRampStep;
     const std::int32_t rightRamp = state.rightRampStep;
-    __m256i firstGains = _mm256_setr_epi32(left, right, left + leftRamp, right + rightRamp, left + 2 * leftRamp,
-                                           right + 2 * rightRamp, left + 3 * leftRamp, right + 3 * rightRamp);
-    const __m256i halfGroupRamp = _mm256_setr_epi32(4 * leftRamp, 4 * rightRamp, 4 * leftRamp, 4 * rightRamp,
-                                                    4 * leftRamp, 4 * rightRamp, 4 * leftRamp, 4 * rightRamp);
-    __m256i secondGains = _mm256_add_epi32(firstGains, halfGroupRamp);
-    const __m256i groupRamp = _mm256_add_epi32(halfGroupRamp, halfGroupRamp);
-    __m256i firstWhole = _mm256_srli_epi32(firstGains, kGainFractionBits);
+    const __m256i gains0 = sides(state.leftGain, state.rightGain);
+    __m256i firstWhole = _mm256_srli_epi32(gains0, kGainFractionBits);
     __m256i secondWhole = firstWhole;
+    __m256i firstGains = gains0;
+    __m256i secondGains = gains0;
+    __m256i groupRamp = _mm256_setzero_si256();
+    if constexpr (gains == Gains::ramping) {
+        const __m256i ramp = sides(leftRamp, rightRamp);
+        firstGains = _mm256_add_epi32(gains0, _mm256_mullo_epi32(ramp, _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3)));
+        const __m256i halfGroupRamp = _mm256_slli_epi32(ramp, 2);
+        secondGains = _mm256_add_epi32(firstGains, halfGroupRamp);
+        groupRamp = _mm256_slli_epi32(ramp, 3);
+    }
     const __m256i noMask = _mm256_setzero_si256();
     const auto distance = [step](std::uint64_t frame) { return static_cast<long long>(frame * step); };
     const __m256i firstDistances = _mm256_setr_epi64x(distance(0), distance(1), distance(2), distance(3));
