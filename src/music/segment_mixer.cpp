@@ -1,5 +1,6 @@
 #include "music/segment_mixer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -312,11 +313,16 @@ template <Gains gains, Wrap wrap, bool windowed = false>
     const std::uint32_t readable = state.readableValues;
     // A group that wraps round a forward loop does not lie in one window.
     const std::uint64_t lastUnwrapped = wrap == Wrap::forwardLoop ? state.wrapEnd - 7 * step : ~std::uint64_t{0};
+    // The second load reads kWindowValues values from a window's base + 1.
+    // A group near the readable end takes the last window there is: its
+    // frames read up to the last readable value, so their pairs still lie
+    // in it.
+    const bool windowFits = windowed && readable >= kWindowValues + 1;
+    const std::uint32_t lastWindow = readable - kWindowValues - 1;
     for (std::uint32_t group = 0; group < groups; ++group) {
-        const auto base = static_cast<std::uint32_t>(position >> 32);
         __m256i pairs;
-        // The second load reads kWindowValues values from base + 1.
-        if (windowed && base + kWindowValues + 1 <= readable && position < lastUnwrapped) {
+        if (windowFits && position < lastUnwrapped) {
+            const std::uint32_t base = std::min(static_cast<std::uint32_t>(position >> 32), lastWindow);
             const __m256i here = _mm256_set1_epi64x(static_cast<long long>(position));
             pairs = windowPairs(values, base, _mm256_add_epi64(here, firstDistances),
                                 _mm256_add_epi64(here, secondDistances));
