@@ -225,12 +225,15 @@ constexpr std::uint32_t kWindowValues = 16;
 // Shorter runs do not repay setting up the windows' positions.
 constexpr std::uint32_t kWindowRunFrames = 64;
 
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i windowPairs(const std::int16_t* values, std::uint32_t base,
-                                                                       __m256i first, __m256i second) {
-    // Whole positions in the lanes' order 0 1 4 5 | 2 3 6 7.
-    const __m256i wholes = _mm256_shuffle_epi32(_mm256_blend_epi32(_mm256_srli_epi64(first, 32), second, 0b10101010),
-                                                _MM_SHUFFLE(3, 1, 2, 0));
-    const __m256i offsets = _mm256_sub_epi32(wholes, _mm256_set1_epi32(static_cast<int>(base)));
+// Whole positions in the lanes' order 0 1 4 5 | 2 3 6 7.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i wholesOf(__m256i first, __m256i second) {
+    return _mm256_shuffle_epi32(_mm256_blend_epi32(_mm256_srli_epi64(first, 32), second, 0b10101010),
+                                _MM_SHUFFLE(3, 1, 2, 0));
+}
+
+// offsets: each lane's whole position less base, within 0..kWindowValues − 1.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i windowPairsAt(const std::int16_t* values, std::uint32_t base,
+                                                                         __m256i offsets) {
     const __m256i dwords = _mm256_srli_epi32(offsets, 1);
     const __m256i even =
         _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + base)), dwords);
@@ -238,6 +241,39 @@ constexpr std::uint32_t kWindowRunFrames = 64;
         _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + base + 1)), dwords);
     return _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(even), _mm256_castsi256_ps(odd),
                                                 _mm256_castsi256_ps(_mm256_slli_epi32(offsets, 31))));
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i windowPairs(const std::int16_t* values, std::uint32_t base,
+                                                                       __m256i first, __m256i second) {
+    return windowPairsAt(values, base,
+                         _mm256_sub_epi32(wholesOf(first, second), _mm256_set1_epi32(static_cast<int>(base))));
+}
+
+// lastBeforeWrap: the loop's end less one; positions below 2^63.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i wrappedPositions(__m256i positions, __m256i lastBeforeWrap,
+                                                                            __m256i wrapLength) {
+    return _mm256_sub_epi64(positions, _mm256_and_si256(_mm256_cmpgt_epi64(positions, lastBeforeWrap), wrapLength));
+}
+
+// A group that wraps round a forward loop spans two windows: one from the
+// first frame's value for the frames before the wrap, and one ending at the
+// last frame's value for those after it. A lane whose offset in the first
+// window lies outside it takes its pair from the second, and a lane inside
+// both finds the same values in either.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i wrappingWindowPairs(const std::int16_t* values,
+                                                                               std::uint32_t firstBase,
+                                                                               std::uint32_t secondBase, __m256i first,
+                                                                               __m256i second, __m256i lastBeforeWrap,
+                                                                               __m256i wrapLength) {
+    const __m256i wholes = wholesOf(wrappedPositions(first, lastBeforeWrap, wrapLength),
+                                    wrappedPositions(second, lastBeforeWrap, wrapLength));
+    const __m256i firstOffsets = _mm256_sub_epi32(wholes, _mm256_set1_epi32(static_cast<int>(firstBase)));
+    const __m256i secondOffsets = _mm256_sub_epi32(wholes, _mm256_set1_epi32(static_cast<int>(secondBase)));
+    const __m256i lastOffset = _mm256_set1_epi32(kWindowValues - 1);
+    const __m256i outside = _mm256_xor_si256(
+        _mm256_cmpeq_epi32(_mm256_min_epu32(firstOffsets, lastOffset), firstOffsets), _mm256_set1_epi32(-1));
+    return _mm256_blendv_epi8(windowPairsAt(values, firstBase, firstOffsets),
+                              windowPairsAt(values, secondBase, secondOffsets), outside);
 }
 
 // A pair of side values in every 64-bit lane: left in the even lanes, right in the odd.
@@ -319,6 +355,10 @@ template <Gains gains, Wrap wrap, bool windowed = false>
     // in it.
     const bool windowFits = windowed && readable >= kWindowValues + 1;
     const std::uint32_t lastWindow = readable - kWindowValues - 1;
+    // Signed 64-bit comparisons find the frames that wrap.
+    const bool wrapWindows = wrap == Wrap::forwardLoop && windowFits && state.wrapEnd < (std::uint64_t{1} << 62);
+    const __m256i lastBeforeWrap = _mm256_set1_epi64x(static_cast<long long>(state.wrapEnd - 1));
+    const __m256i wrapLength = _mm256_set1_epi64x(static_cast<long long>(state.wrapLength));
     for (std::uint32_t group = 0; group < groups; ++group) {
         __m256i pairs;
         if (windowFits && position < lastUnwrapped) {
@@ -326,6 +366,14 @@ template <Gains gains, Wrap wrap, bool windowed = false>
             const __m256i here = _mm256_set1_epi64x(static_cast<long long>(position));
             pairs = windowPairs(values, base, _mm256_add_epi64(here, firstDistances),
                                 _mm256_add_epi64(here, secondDistances));
+        } else if (wrapWindows) {
+            const std::uint32_t firstBase = std::min(static_cast<std::uint32_t>(position >> 32), lastWindow);
+            const auto lastWhole = static_cast<std::uint32_t>(groupPosition<wrap>(position, 7 * step, state) >> 32);
+            const std::uint32_t secondBase =
+                std::min(lastWhole < kWindowValues - 1 ? 0 : lastWhole - (kWindowValues - 1), lastWindow);
+            const __m256i here = _mm256_set1_epi64x(static_cast<long long>(position));
+            pairs = wrappingWindowPairs(values, firstBase, secondBase, _mm256_add_epi64(here, firstDistances),
+                                        _mm256_add_epi64(here, secondDistances), lastBeforeWrap, wrapLength);
         } else {
             const std::uint64_t p[8] = {position,
                                         groupPosition<wrap>(position, step, state),
