@@ -276,6 +276,13 @@ constexpr std::uint32_t kWindowRunFrames = 64;
                               windowPairsAt(values, secondBase, secondOffsets), outside);
 }
 
+// step × k in each 64-bit lane, wrapping round in 64 bits, for k below 2^32.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i multiplesOf(std::uint64_t step, __m256i k) {
+    const __m256i steps = _mm256_set1_epi64x(static_cast<long long>(step));
+    return _mm256_add_epi64(_mm256_mul_epu32(steps, k),
+                            _mm256_slli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(steps, 32), k), 32));
+}
+
 // A pair of side values in every 64-bit lane: left in the even lanes, right in the odd.
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i sides(std::int32_t left, std::int32_t right) {
     return _mm256_set1_epi64x(static_cast<long long>((std::uint64_t{static_cast<std::uint32_t>(right)} << 32) |
@@ -343,9 +350,8 @@ template <Gains gains, Wrap wrap, bool windowed = false>
         groupRamp = _mm256_slli_epi32(ramp, 3);
     }
     const __m256i noMask = _mm256_setzero_si256();
-    const auto distance = [step](std::uint64_t frame) { return static_cast<long long>(frame * step); };
-    const __m256i firstDistances = _mm256_setr_epi64x(distance(0), distance(1), distance(2), distance(3));
-    const __m256i secondDistances = _mm256_setr_epi64x(distance(4), distance(5), distance(6), distance(7));
+    const __m256i firstDistances = multiplesOf(step, _mm256_setr_epi64x(0, 1, 2, 3));
+    const __m256i secondDistances = multiplesOf(step, _mm256_setr_epi64x(4, 5, 6, 7));
     const std::uint32_t readable = state.readableValues;
     // A group that wraps round a forward loop does not lie in one window.
     const std::uint64_t lastUnwrapped = wrap == Wrap::forwardLoop ? state.wrapEnd - 7 * step : ~std::uint64_t{0};
