@@ -1,5 +1,6 @@
 #include "music/segment_mixer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -224,12 +225,15 @@ constexpr std::uint32_t kWindowValues = 16;
 // Shorter runs do not repay setting up the windows' positions.
 constexpr std::uint32_t kWindowRunFrames = 64;
 
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i windowPairs(const std::int16_t* values, std::uint32_t base,
-                                                                       __m256i first, __m256i second) {
-    // Whole positions in the lanes' order 0 1 4 5 | 2 3 6 7.
-    const __m256i wholes = _mm256_shuffle_epi32(_mm256_blend_epi32(_mm256_srli_epi64(first, 32), second, 0b10101010),
-                                                _MM_SHUFFLE(3, 1, 2, 0));
-    const __m256i offsets = _mm256_sub_epi32(wholes, _mm256_set1_epi32(static_cast<int>(base)));
+// Whole positions in the lanes' order 0 1 4 5 | 2 3 6 7.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i wholesOf(__m256i first, __m256i second) {
+    return _mm256_shuffle_epi32(_mm256_blend_epi32(_mm256_srli_epi64(first, 32), second, 0b10101010),
+                                _MM_SHUFFLE(3, 1, 2, 0));
+}
+
+// offsets: each lane's whole position less base, within 0..kWindowValues − 1.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i windowPairsAt(const std::int16_t* values, std::uint32_t base,
+                                                                         __m256i offsets) {
     const __m256i dwords = _mm256_srli_epi32(offsets, 1);
     const __m256i even =
         _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + base)), dwords);
@@ -237,6 +241,52 @@ constexpr std::uint32_t kWindowRunFrames = 64;
         _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + base + 1)), dwords);
     return _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(even), _mm256_castsi256_ps(odd),
                                                 _mm256_castsi256_ps(_mm256_slli_epi32(offsets, 31))));
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i windowPairs(const std::int16_t* values, std::uint32_t base,
+                                                                       __m256i first, __m256i second) {
+    return windowPairsAt(values, base,
+                         _mm256_sub_epi32(wholesOf(first, second), _mm256_set1_epi32(static_cast<int>(base))));
+}
+
+// lastBeforeWrap: the loop's end less one; positions below 2^63.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i wrappedPositions(__m256i positions, __m256i lastBeforeWrap,
+                                                                            __m256i wrapLength) {
+    return _mm256_sub_epi64(positions, _mm256_and_si256(_mm256_cmpgt_epi64(positions, lastBeforeWrap), wrapLength));
+}
+
+// A group that wraps round a forward loop spans two windows: one from the
+// first frame's value for the frames before the wrap, and one ending at the
+// last frame's value for those after it. A lane whose offset in the first
+// window lies outside it takes its pair from the second, and a lane inside
+// both finds the same values in either.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i wrappingWindowPairs(const std::int16_t* values,
+                                                                               std::uint32_t firstBase,
+                                                                               std::uint32_t secondBase, __m256i first,
+                                                                               __m256i second, __m256i lastBeforeWrap,
+                                                                               __m256i wrapLength) {
+    const __m256i wholes = wholesOf(wrappedPositions(first, lastBeforeWrap, wrapLength),
+                                    wrappedPositions(second, lastBeforeWrap, wrapLength));
+    const __m256i firstOffsets = _mm256_sub_epi32(wholes, _mm256_set1_epi32(static_cast<int>(firstBase)));
+    const __m256i secondOffsets = _mm256_sub_epi32(wholes, _mm256_set1_epi32(static_cast<int>(secondBase)));
+    const __m256i lastOffset = _mm256_set1_epi32(kWindowValues - 1);
+    const __m256i outside = _mm256_xor_si256(
+        _mm256_cmpeq_epi32(_mm256_min_epu32(firstOffsets, lastOffset), firstOffsets), _mm256_set1_epi32(-1));
+    return _mm256_blendv_epi8(windowPairsAt(values, firstBase, firstOffsets),
+                              windowPairsAt(values, secondBase, secondOffsets), outside);
+}
+
+// step × k in each 64-bit lane, wrapping round in 64 bits, for k below 2^32.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i multiplesOf(std::uint64_t step, __m256i k) {
+    const __m256i steps = _mm256_set1_epi64x(static_cast<long long>(step));
+    return _mm256_add_epi64(_mm256_mul_epu32(steps, k),
+                            _mm256_slli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(steps, 32), k), 32));
+}
+
+// A pair of side values in every 64-bit lane: left in the even lanes, right in the odd.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i sides(std::int32_t left, std::int32_t right) {
+    return _mm256_set1_epi64x(static_cast<long long>((std::uint64_t{static_cast<std::uint32_t>(right)} << 32) |
+                                                     static_cast<std::uint32_t>(left)));
 }
 
 template <bool masked>
@@ -278,40 +328,58 @@ template <Gains gains, Wrap wrap, bool windowed = false>
     const std::uint32_t groups = frames / 8;
     const std::uint64_t step = state.step;
     std::uint64_t position = state.position;
-    const auto fractionAt = [&](std::uint64_t frame) {
-        return static_cast<int>(static_cast<std::uint32_t>(position + frame * step));
-    };
-    __m256i fraction = _mm256_setr_epi32(fractionAt(0), fractionAt(1), fractionAt(4), fractionAt(5), fractionAt(2),
-                                         fractionAt(3), fractionAt(6), fractionAt(7));
-    const __m256i groupFraction = _mm256_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(8 * step)));
+    // The fractions of frames 0 1 4 5 2 3 6 7, wrapping round in 32 bits as the positions' do.
+    const __m256i step32 = _mm256_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(step)));
+    __m256i fraction = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(position))),
+                                        _mm256_mullo_epi32(step32, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7)));
+    const __m256i groupFraction = _mm256_slli_epi32(step32, 3);
     // Left gain in the even lanes, right in the odd; frames 0..3 and 4..7.
-    const std::int32_t left = state.leftGain;
-    const std::int32_t right = state.rightGain;
     const std::int32_t leftRamp = state.leftRampStep;
     const std::int32_t rightRamp = state.rightRampStep;
-    __m256i firstGains = _mm256_setr_epi32(left, right, left + leftRamp, right + rightRamp, left + 2 * leftRamp,
-                                           right + 2 * rightRamp, left + 3 * leftRamp, right + 3 * rightRamp);
-    const __m256i halfGroupRamp = _mm256_setr_epi32(4 * leftRamp, 4 * rightRamp, 4 * leftRamp, 4 * rightRamp,
-                                                    4 * leftRamp, 4 * rightRamp, 4 * leftRamp, 4 * rightRamp);
-    __m256i secondGains = _mm256_add_epi32(firstGains, halfGroupRamp);
-    const __m256i groupRamp = _mm256_add_epi32(halfGroupRamp, halfGroupRamp);
-    __m256i firstWhole = _mm256_srli_epi32(firstGains, kGainFractionBits);
+    const __m256i gains0 = sides(state.leftGain, state.rightGain);
+    __m256i firstWhole = _mm256_srli_epi32(gains0, kGainFractionBits);
     __m256i secondWhole = firstWhole;
+    __m256i firstGains = gains0;
+    __m256i secondGains = gains0;
+    __m256i groupRamp = _mm256_setzero_si256();
+    if constexpr (gains == Gains::ramping) {
+        const __m256i ramp = sides(leftRamp, rightRamp);
+        firstGains = _mm256_add_epi32(gains0, _mm256_mullo_epi32(ramp, _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3)));
+        const __m256i halfGroupRamp = _mm256_slli_epi32(ramp, 2);
+        secondGains = _mm256_add_epi32(firstGains, halfGroupRamp);
+        groupRamp = _mm256_slli_epi32(ramp, 3);
+    }
     const __m256i noMask = _mm256_setzero_si256();
-    const auto distance = [step](std::uint64_t frame) { return static_cast<long long>(frame * step); };
-    const __m256i firstDistances = _mm256_setr_epi64x(distance(0), distance(1), distance(2), distance(3));
-    const __m256i secondDistances = _mm256_setr_epi64x(distance(4), distance(5), distance(6), distance(7));
+    const __m256i firstDistances = multiplesOf(step, _mm256_setr_epi64x(0, 1, 2, 3));
+    const __m256i secondDistances = multiplesOf(step, _mm256_setr_epi64x(4, 5, 6, 7));
     const std::uint32_t readable = state.readableValues;
     // A group that wraps round a forward loop does not lie in one window.
     const std::uint64_t lastUnwrapped = wrap == Wrap::forwardLoop ? state.wrapEnd - 7 * step : ~std::uint64_t{0};
+    // The second load reads kWindowValues values from a window's base + 1.
+    // A group near the readable end takes the last window there is: its
+    // frames read up to the last readable value, so their pairs still lie
+    // in it.
+    const bool windowFits = windowed && readable >= kWindowValues + 1;
+    const std::uint32_t lastWindow = readable - kWindowValues - 1;
+    // Signed 64-bit comparisons find the frames that wrap.
+    const bool wrapWindows = wrap == Wrap::forwardLoop && windowFits && state.wrapEnd < (std::uint64_t{1} << 62);
+    const __m256i lastBeforeWrap = _mm256_set1_epi64x(static_cast<long long>(state.wrapEnd - 1));
+    const __m256i wrapLength = _mm256_set1_epi64x(static_cast<long long>(state.wrapLength));
     for (std::uint32_t group = 0; group < groups; ++group) {
-        const auto base = static_cast<std::uint32_t>(position >> 32);
         __m256i pairs;
-        // The second load reads kWindowValues values from base + 1.
-        if (windowed && base + kWindowValues + 1 <= readable && position < lastUnwrapped) {
+        if (windowFits && position < lastUnwrapped) {
+            const std::uint32_t base = std::min(static_cast<std::uint32_t>(position >> 32), lastWindow);
             const __m256i here = _mm256_set1_epi64x(static_cast<long long>(position));
             pairs = windowPairs(values, base, _mm256_add_epi64(here, firstDistances),
                                 _mm256_add_epi64(here, secondDistances));
+        } else if (wrapWindows) {
+            const std::uint32_t firstBase = std::min(static_cast<std::uint32_t>(position >> 32), lastWindow);
+            const auto lastWhole = static_cast<std::uint32_t>(groupPosition<wrap>(position, 7 * step, state) >> 32);
+            const std::uint32_t secondBase =
+                std::min(lastWhole < kWindowValues - 1 ? 0 : lastWhole - (kWindowValues - 1), lastWindow);
+            const __m256i here = _mm256_set1_epi64x(static_cast<long long>(position));
+            pairs = wrappingWindowPairs(values, firstBase, secondBase, _mm256_add_epi64(here, firstDistances),
+                                        _mm256_add_epi64(here, secondDistances), lastBeforeWrap, wrapLength);
         } else {
             const std::uint64_t p[8] = {position,
                                         groupPosition<wrap>(position, step, state),

@@ -42,7 +42,8 @@ void reflect(Voice& voice, const SampleRecord& sample) {
     const Fixed position = positionOf(voice);
     const bool turningBackward = voice.direction == 0;
     const Fixed overshoot = turningBackward ? position - fixed(sample.loopEnd()) : fixed(sample.loopStart) - position;
-    const Fixed folded = overshoot % (2 * loopLength);
+    // An overshoot is almost always shorter than a step, and so than the loop.
+    const Fixed folded = overshoot < 2 * loopLength ? overshoot : overshoot % (2 * loopLength);
     // A voice never ends moving forward on the loop end, where its next run
     // would be sized to the sample's end instead of the loop's.
     const bool endsBackward = turningBackward ? folded <= loopLength : folded >= loopLength;
@@ -207,6 +208,14 @@ void mixVoice(Voice& voice, std::int32_t* mixBuffer, std::uint32_t frameCount) {
     std::uint32_t remaining = frameCount;
     std::int32_t* out = mixBuffer;
     const RenderPath path = renderPath();
+    // Targets stay put during the call, so once checked they start no other
+    // ramp: a ramp that ends leaves the gains on them.
+    bool rampChecked = false;
+    const auto checkRamp = [&voice, &rampChecked] {
+        if (rampChecked) return;
+        startRampIfTargetsChanged(voice);
+        rampChecked = true;
+    };
     while (remaining > 0 && voice.sample != nullptr) {
         const SampleRecord& sample = *voice.sample;
         const Fixed distance = distanceToBoundary(voice, sample);
@@ -218,7 +227,7 @@ void mixVoice(Voice& voice, std::int32_t* mixBuffer, std::uint32_t frameCount) {
             step = kSlowestStepFraction;
         }
         if (wrapsInLoop(voice, sample, step)) {
-            startRampIfTargetsChanged(voice);
+            checkRamp();
             if (voice.rampFrames == 0 && voice.leftGain == 0 && voice.rightGain == 0 &&
                 skipSilentLoop(voice, sample, static_cast<std::uint64_t>(step), remaining)) {
                 return;
@@ -239,7 +248,7 @@ void mixVoice(Voice& voice, std::int32_t* mixBuffer, std::uint32_t frameCount) {
             std::uint32_t segment = remaining;
             boundaryReached = framesToBoundary <= remaining;
             if (boundaryReached) segment = static_cast<std::uint32_t>(framesToBoundary);
-            startRampIfTargetsChanged(voice);
+            checkRamp();
             if (voice.rampFrames == 0 && voice.leftGain == 0 && voice.rightGain == 0 &&
                 skipSilentLoop(voice, sample, static_cast<std::uint64_t>(step), remaining)) {
                 return;
