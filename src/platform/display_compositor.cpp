@@ -13,6 +13,8 @@
 namespace miravel::platform {
 namespace {
 
+std::optional<bool> fixedWindowsPlaceThemselves;
+
 bool onWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
 xcb_connection_t* xcbConnection() {
@@ -74,7 +76,9 @@ void askForNoDecorations(QWindow* window) {
     xcb_flush(connection);
 }
 
-bool windowsPlaceThemselves() { return !onWayland(); }
+bool windowsPlaceThemselves() { return fixedWindowsPlaceThemselves.value_or(!onWayland()); }
+
+void fixWindowsPlaceThemselves(std::optional<bool> fixed) { fixedWindowsPlaceThemselves = fixed; }
 
 bool asksForX11(bool platformNamed, bool x11Display, bool waylandDisplay) {
     return !platformNamed && x11Display && waylandDisplay;

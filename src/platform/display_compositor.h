@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 // What the display server the program's windows are on does with them.
 class QWindow;
 
@@ -25,6 +27,8 @@ void askForNoDecorations(QWindow* window);
 // Whether a program can place its own top-level windows: X11 takes moves,
 // a Wayland compositor places every window itself and ignores them.
 bool windowsPlaceThemselves();
+// `fixed` (tests) stands for the display's answer until reset with std::nullopt.
+void fixWindowsPlaceThemselves(std::optional<bool> fixed);
 
 // Whether the program asks Qt for its X11 platform: when the user named none
 // (QT_QPA_PLATFORM, -platform) and both an X server (DISPLAY) and a Wayland

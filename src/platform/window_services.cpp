@@ -79,6 +79,7 @@ public:
     }
 
     SeeThroughMeans means() const { return means_; }
+    void setClickArea(QWidget* area) { clickArea_ = area; }
 
     void rebuild() {
         rebuildPending_ = false;
@@ -98,9 +99,11 @@ public:
                 setShape(opaque);
                 return;
             }
-            // Only where clicks land: grows to the union of every shape seen,
-            // so an animation stops re-sending it after its first cycle.
-            const QRegion input = inputRegion_.united(coarseInputRegion(opaque));
+            // Only where clicks land: the click area, or the union of every
+            // shape seen, so an animation stops re-sending it after its first
+            // cycle.
+            const QRegion input = clickArea_ ? QRegion(QRect(clickArea_->mapTo(window_, QPoint()), clickArea_->size()))
+                                             : inputRegion_.united(coarseInputRegion(opaque));
             if (input != inputRegion_ && !input.isEmpty()) {
                 inputRegion_ = input;
                 window_->setMask(inputRegion_);
@@ -165,6 +168,7 @@ private:
     QWidget* window_;
     SeeThroughMeans means_;
     SeeThroughCut* cut_ = nullptr;
+    QPointer<QWidget> clickArea_;
     QRegion inputRegion_;
     bool rebuildPending_ = false;
     bool rendering_ = false;
@@ -317,11 +321,12 @@ void centreAgainWhenFramed(QWidget* widget, void (*centre)(QWidget*)) {
     if (window && windowsPlaceThemselves()) new CentreWhenFramed(window, centre);
 }
 
-void applyColourKey(QWidget* widget) {
+void applyColourKey(QWidget* widget, QWidget* clickArea) {
     QWidget* window = topLevel(widget);
     if (!window) return;
     ColourKey* key = colourKeyOf(window);
     if (!key) key = new ColourKey(window, seeThroughMeans());
+    if (clickArea) key->setClickArea(clickArea);
     key->rebuild();
 }
 

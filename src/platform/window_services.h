@@ -56,8 +56,11 @@ void fixSeeThroughMeans(std::optional<SeeThroughMeans> fixed);
 // shadow beneath the holes), on Wayland the shape rounded out to cells of
 // kInputCellPixels, grown but never re-sent per animation frame. Called
 // before the window is first shown (alpha needs a translucent window from
-// the start), it keeps its shape while the content changes.
-void applyColourKey(QWidget* window);
+// the start), it keeps its shape while the content changes. With a
+// `clickArea` (a child widget), clicks on a window with alpha off X11 land on
+// that widget's rectangle alone, wherever the window's layout puts it, in
+// place of the coarse shape; it is sent again only when the rectangle moves.
+void applyColourKey(QWidget* window, QWidget* clickArea = nullptr);
 // Rebuilds the shape at once (applyColourKey already does so on every repaint).
 void refreshColourKey(QWidget* window);
 // The means applyColourKey chose for the window (none without the key).

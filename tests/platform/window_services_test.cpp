@@ -198,6 +198,20 @@ TEST_F(AlphaColourKey, ClearsTheKeyedPixelsAndSendsTheClickRegionOnlyWhenItGrows
     EXPECT_EQ(colourKeyRegion(colourKeyRendering(&window)), QRegion(5, 5, 10, 10));
 }
 
+TEST_F(AlphaColourKey, AClickAreaTakesThePlaceOfTheCoarseShapeAndFollowsItsWidget) {
+    KeyedWindow window;
+    applyColourKey(&window, window.block);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
+    EXPECT_EQ(window.mask(), QRegion(5, 5, 10, 10)) << "the area's rectangle, not whole cells";
+    EXPECT_EQ(testing::pixelsOffTheShape(window, QRegion(5, 5, 10, 10)), 0);
+    window.block->move(30, 20);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(window.mask(), QRegion(30, 20, 10, 10)) << "moved, not grown";
+}
+
 TEST(Pictures, TheUnscaledPictureAtRatioOneAndTheDoubledOneAtTwo) {
     const Picture splash = picture(QStringLiteral("splash.gif"));
     EXPECT_EQ(splash.size(), QSize(475, 380));
