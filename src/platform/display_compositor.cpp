@@ -8,6 +8,8 @@
 #include <QGuiApplication>
 #include <QWindow>
 
+#include <qpa/qplatformnativeinterface.h>
+#include <wayland-client-core.h>
 #include <xcb/xcb.h>
 
 namespace miravel::platform {
@@ -74,6 +76,19 @@ void askForNoDecorations(QWindow* window) {
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()), property,
                         property, 32, 5, hints);
     xcb_flush(connection);
+}
+
+void withdrawMaximiseRequest(QWindow* window) {
+    if (!window || !onWayland()) return;
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    auto* toplevel = native ? static_cast<wl_proxy*>(native->nativeResourceForWindow("xdg_toplevel", window)) : nullptr;
+    if (!toplevel) return;
+    // Qt asks again only for what differs from the state the compositor
+    // last confirmed, which is not maximised yet; the request is sent here
+    // instead: xdg_toplevel.unset_maximized, request 10 of the xdg-shell
+    // protocol.
+    constexpr std::uint32_t kUnsetMaximized = 10;
+    wl_proxy_marshal_flags(toplevel, kUnsetMaximized, nullptr, wl_proxy_get_version(toplevel), 0);
 }
 
 bool windowsPlaceThemselves() { return fixedWindowsPlaceThemselves.value_or(!onWayland()); }

@@ -24,6 +24,11 @@ bool onX11();
 // platforms; the window is made if it was not.
 void askForNoDecorations(QWindow* window);
 
+// Takes back, on Wayland, the maximise request Qt has just queued for the
+// window, so the compositor gets both together and never maximises it.
+// Nothing on other platforms.
+void withdrawMaximiseRequest(QWindow* window);
+
 // Whether a program can place its own top-level windows: X11 takes moves,
 // a Wayland compositor places every window itself and ignores them.
 bool windowsPlaceThemselves();

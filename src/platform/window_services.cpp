@@ -203,6 +203,36 @@ private:
     QPoint grabOffset_;
 };
 
+// Takes a maximised state back as soon as the native window is asked for it.
+class MaximisingRefusal final : public QObject {
+public:
+    explicit MaximisingRefusal(QWidget* window) : QObject(window), window_(window) {
+        if (!watchNativeWindow()) window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::Show && watchNativeWindow()) {
+            window_->removeEventFilter(this);
+        }
+        return false;
+    }
+
+private:
+    bool watchNativeWindow() {
+        QWindow* handle = window_->windowHandle();
+        if (!handle) return false;
+        connect(handle, &QWindow::windowStateChanged, this, [handle](Qt::WindowState state) {
+            if (state != Qt::WindowMaximized) return;
+            withdrawMaximiseRequest(handle);
+            handle->setWindowStates(handle->windowStates() & ~Qt::WindowMaximized);
+        });
+        return true;
+    }
+
+    QWidget* window_;
+};
+
 // Waits for the first move or resize that shows a frame around the window.
 class CentreWhenFramed final : public QObject {
 public:
@@ -361,6 +391,10 @@ void setTopMost(QWidget* widget, bool on) {
         window->raise();
         window->activateWindow();
     }
+}
+
+void refuseMaximising(QWidget* widget) {
+    if (QWidget* window = topLevel(widget)) new MaximisingRefusal(window);
 }
 
 void startDragMove(QWidget* widget) {

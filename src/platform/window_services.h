@@ -91,6 +91,13 @@ qreal drawingRatio(const QPainter& painter);
 // there it only stays the same window).
 void setTopMost(QWidget* window, bool on);
 
+// A window of fixed size stays out of the maximised state however it is asked
+// for: Qt 6.4's own Wayland title bar draws a maximise button whatever the
+// window's flags, and weston ends the program's connection when a window it
+// has maximised keeps a size of its own. The request is taken back at once,
+// so the compositor gets both together and the window never changes.
+void refuseMaximising(QWidget* window);
+
 // Called from a mouse-press handler: the window follows the mouse until the
 // button is released, as if its title bar were held. Asks the window manager
 // first and moves the window itself when the window manager refuses.

@@ -258,6 +258,27 @@ TEST(TopMost, TurnsOnAndOffAndKeepsTheWindowShownAndItsNativeWindow) {
     EXPECT_EQ(window.winId(), id);
 }
 
+TEST(FixedSize, AMaximiseRequestIsTakenBackAtOnceAndOtherStatesPass) {
+    for (const bool refusedBeforeShown : {true, false}) {
+        SCOPED_TRACE(refusedBeforeShown ? "refused before shown" : "refused once shown");
+        QWidget window;
+        window.setFixedSize(200, 100);
+        if (refusedBeforeShown) refuseMaximising(&window);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        if (!refusedBeforeShown) refuseMaximising(&window);
+        QWindow* handle = window.windowHandle();
+        // What Qt's own Wayland title bar does when its maximise button is clicked.
+        handle->setWindowStates(handle->windowStates() ^ Qt::WindowMaximized);
+        EXPECT_FALSE(handle->windowStates().testFlag(Qt::WindowMaximized));
+        QApplication::processEvents();
+        EXPECT_FALSE(window.isMaximized());
+        EXPECT_EQ(window.size(), QSize(200, 100));
+        handle->setWindowStates(Qt::WindowMinimized);
+        EXPECT_EQ(handle->windowStates(), Qt::WindowMinimized);
+    }
+}
+
 TEST(DragMove, TheWindowFollowsTheMouseUntilTheButtonIsReleased) {
     QWidget window;
     window.resize(100, 80);
