@@ -14,13 +14,15 @@ magenta_pixels() {
 # The colour matrix that takes the desktop colour $1 (#rrggbb), and that colour
 # darkened by as much as half (the shadow some window managers, weston's X
 # one, draw beneath a window), to mid grey, within 2.7 % of it, and every other
-# colour (black, navy, yellow, magenta, the windows' own) farther away.
+# colour (black, navy, yellow, magenta, the windows' own) farther away. The
+# green channel's gain keeps black out: at a tenth, black came within 2.1 %.
 desktop_matrix() {
   local hex=${1#\#}
   awk -v r=$((16#${hex:0:2})) -v g=$((16#${hex:2:2})) -v b=$((16#${hex:4:2})) 'BEGIN {
     centre = 0.725 * g / 255
-    printf "6x6: 1 %.4f 0 0 0 0.5  0 0.1 0 0 0 %.4f  0 %.4f 1 0 0 0.5  0 0 0 1 0 0  0 0 0 0 1 0  0 0 0 0 0 1\n",
-      -r / g, 0.5 - 0.1 * centre, -b / g
+    gain = 0.25
+    printf "6x6: 1 %.4f 0 0 0 0.5  0 %.4f 0 0 0 %.4f  0 %.4f 1 0 0 0.5  0 0 0 1 0 0  0 0 0 0 1 0  0 0 0 0 0 1\n",
+      -r / g, gain, 0.5 - gain * centre, -b / g
   }'
 }
 
@@ -40,6 +42,15 @@ pixels_other_than() {
   read -r w h <<<"$size"
   desktop=$(pixels_of "$@")
   echo $((w * h - desktop))
+}
+
+# The bounding box (WxH+X+Y) of what screenshot $1 shows other than the plain
+# desktop colour $2.
+box_other_than() {
+  local box
+  box=$(convert "$1" -alpha off -bordercolor "$2" -border 1 -fuzz 2% -format '%@' info: 2>/dev/null)
+  [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
+  echo "${BASH_REMATCH[1]}x${BASH_REMATCH[2]}+$((BASH_REMATCH[3] - 1))+$((BASH_REMATCH[4] - 1))"
 }
 
 # The about window's rectangle (WxH+X+Y) on screenshot $1 at scale $2, found

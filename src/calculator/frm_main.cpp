@@ -175,6 +175,7 @@ void frmMain::buildControls() {
     platform::applyDesign(this, "frmMain", {0, 0, kClientWidthTwips, kClientHeightTwips}, kWindowFont, {},
                           platform::kSystemWindowColour, {});
     setFixedSize(size());
+    platform::refuseMaximising(this);
 
     // Frames first, so the controls inside them have their parent.
     for (const bool framesPass : {true, false}) {

@@ -8,10 +8,14 @@
 #include <QGuiApplication>
 #include <QWindow>
 
+#include <qpa/qplatformnativeinterface.h>
+#include <wayland-client-core.h>
 #include <xcb/xcb.h>
 
 namespace miravel::platform {
 namespace {
+
+std::optional<bool> fixedWindowsPlaceThemselves;
 
 bool onWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
@@ -74,7 +78,22 @@ void askForNoDecorations(QWindow* window) {
     xcb_flush(connection);
 }
 
-bool windowsPlaceThemselves() { return !onWayland(); }
+void withdrawMaximiseRequest(QWindow* window) {
+    if (!window || !onWayland()) return;
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    auto* toplevel = native ? static_cast<wl_proxy*>(native->nativeResourceForWindow("xdg_toplevel", window)) : nullptr;
+    if (!toplevel) return;
+    // Qt asks again only for what differs from the state the compositor
+    // last confirmed, which is not maximised yet; the request is sent here
+    // instead: xdg_toplevel.unset_maximized, request 10 of the xdg-shell
+    // protocol.
+    constexpr std::uint32_t kUnsetMaximized = 10;
+    wl_proxy_marshal_flags(toplevel, kUnsetMaximized, nullptr, wl_proxy_get_version(toplevel), 0);
+}
+
+bool windowsPlaceThemselves() { return fixedWindowsPlaceThemselves.value_or(!onWayland()); }
+
+void fixWindowsPlaceThemselves(std::optional<bool> fixed) { fixedWindowsPlaceThemselves = fixed; }
 
 bool asksForX11(bool platformNamed, bool x11Display, bool waylandDisplay) {
     return !platformNamed && x11Display && waylandDisplay;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 // What the display server the program's windows are on does with them.
 class QWindow;
 
@@ -22,9 +24,16 @@ bool onX11();
 // platforms; the window is made if it was not.
 void askForNoDecorations(QWindow* window);
 
+// Takes back, on Wayland, the maximise request Qt has just queued for the
+// window, so the compositor gets both together and never maximises it.
+// Nothing on other platforms.
+void withdrawMaximiseRequest(QWindow* window);
+
 // Whether a program can place its own top-level windows: X11 takes moves,
 // a Wayland compositor places every window itself and ignores them.
 bool windowsPlaceThemselves();
+// `fixed` (tests) stands for the display's answer until reset with std::nullopt.
+void fixWindowsPlaceThemselves(std::optional<bool> fixed);
 
 // Whether the program asks Qt for its X11 platform: when the user named none
 // (QT_QPA_PLATFORM, -platform) and both an X server (DISPLAY) and a Wayland

@@ -79,6 +79,7 @@ public:
     }
 
     SeeThroughMeans means() const { return means_; }
+    void setClickArea(QWidget* area) { clickArea_ = area; }
 
     void rebuild() {
         rebuildPending_ = false;
@@ -98,9 +99,11 @@ public:
                 setShape(opaque);
                 return;
             }
-            // Only where clicks land: grows to the union of every shape seen,
-            // so an animation stops re-sending it after its first cycle.
-            const QRegion input = inputRegion_.united(coarseInputRegion(opaque));
+            // Only where clicks land: the click area, or the union of every
+            // shape seen, so an animation stops re-sending it after its first
+            // cycle.
+            const QRegion input = clickArea_ ? QRegion(QRect(clickArea_->mapTo(window_, QPoint()), clickArea_->size()))
+                                             : inputRegion_.united(coarseInputRegion(opaque));
             if (input != inputRegion_ && !input.isEmpty()) {
                 inputRegion_ = input;
                 window_->setMask(inputRegion_);
@@ -165,6 +168,7 @@ private:
     QWidget* window_;
     SeeThroughMeans means_;
     SeeThroughCut* cut_ = nullptr;
+    QPointer<QWidget> clickArea_;
     QRegion inputRegion_;
     bool rebuildPending_ = false;
     bool rendering_ = false;
@@ -197,6 +201,36 @@ protected:
 private:
     QPointer<QWidget> window_;
     QPoint grabOffset_;
+};
+
+// Takes a maximised state back as soon as the native window is asked for it.
+class MaximisingRefusal final : public QObject {
+public:
+    explicit MaximisingRefusal(QWidget* window) : QObject(window), window_(window) {
+        if (!watchNativeWindow()) window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::Show && watchNativeWindow()) {
+            window_->removeEventFilter(this);
+        }
+        return false;
+    }
+
+private:
+    bool watchNativeWindow() {
+        QWindow* handle = window_->windowHandle();
+        if (!handle) return false;
+        connect(handle, &QWindow::windowStateChanged, this, [handle](Qt::WindowState state) {
+            if (state != Qt::WindowMaximized) return;
+            withdrawMaximiseRequest(handle);
+            handle->setWindowStates(handle->windowStates() & ~Qt::WindowMaximized);
+        });
+        return true;
+    }
+
+    QWidget* window_;
 };
 
 // Waits for the first move or resize that shows a frame around the window.
@@ -317,11 +351,12 @@ void centreAgainWhenFramed(QWidget* widget, void (*centre)(QWidget*)) {
     if (window && windowsPlaceThemselves()) new CentreWhenFramed(window, centre);
 }
 
-void applyColourKey(QWidget* widget) {
+void applyColourKey(QWidget* widget, QWidget* clickArea) {
     QWidget* window = topLevel(widget);
     if (!window) return;
     ColourKey* key = colourKeyOf(window);
     if (!key) key = new ColourKey(window, seeThroughMeans());
+    if (clickArea) key->setClickArea(clickArea);
     key->rebuild();
 }
 
@@ -356,6 +391,10 @@ void setTopMost(QWidget* widget, bool on) {
         window->raise();
         window->activateWindow();
     }
+}
+
+void refuseMaximising(QWidget* widget) {
+    if (QWidget* window = topLevel(widget)) new MaximisingRefusal(window);
 }
 
 void startDragMove(QWidget* widget) {

@@ -56,8 +56,11 @@ void fixSeeThroughMeans(std::optional<SeeThroughMeans> fixed);
 // shadow beneath the holes), on Wayland the shape rounded out to cells of
 // kInputCellPixels, grown but never re-sent per animation frame. Called
 // before the window is first shown (alpha needs a translucent window from
-// the start), it keeps its shape while the content changes.
-void applyColourKey(QWidget* window);
+// the start), it keeps its shape while the content changes. With a
+// `clickArea` (a child widget), clicks on a window with alpha off X11 land on
+// that widget's rectangle alone, wherever the window's layout puts it, in
+// place of the coarse shape; it is sent again only when the rectangle moves.
+void applyColourKey(QWidget* window, QWidget* clickArea = nullptr);
 // Rebuilds the shape at once (applyColourKey already does so on every repaint).
 void refreshColourKey(QWidget* window);
 // The means applyColourKey chose for the window (none without the key).
@@ -87,6 +90,13 @@ qreal drawingRatio(const QPainter& painter);
 // window keeps its native window (Wayland has no stay-on-top request, so
 // there it only stays the same window).
 void setTopMost(QWidget* window, bool on);
+
+// A window of fixed size stays out of the maximised state however it is asked
+// for: Qt 6.4's own Wayland title bar draws a maximise button whatever the
+// window's flags, and weston ends the program's connection when a window it
+// has maximised keeps a size of its own. The request is taken back at once,
+// so the compositor gets both together and the window never changes.
+void refuseMaximising(QWidget* window);
 
 // Called from a mouse-press handler: the window follows the mouse until the
 // button is released, as if its title bar were held. Asks the window manager

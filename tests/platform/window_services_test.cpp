@@ -198,6 +198,20 @@ TEST_F(AlphaColourKey, ClearsTheKeyedPixelsAndSendsTheClickRegionOnlyWhenItGrows
     EXPECT_EQ(colourKeyRegion(colourKeyRendering(&window)), QRegion(5, 5, 10, 10));
 }
 
+TEST_F(AlphaColourKey, AClickAreaTakesThePlaceOfTheCoarseShapeAndFollowsItsWidget) {
+    KeyedWindow window;
+    applyColourKey(&window, window.block);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
+    EXPECT_EQ(window.mask(), QRegion(5, 5, 10, 10)) << "the area's rectangle, not whole cells";
+    EXPECT_EQ(testing::pixelsOffTheShape(window, QRegion(5, 5, 10, 10)), 0);
+    window.block->move(30, 20);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(window.mask(), QRegion(30, 20, 10, 10)) << "moved, not grown";
+}
+
 TEST(Pictures, TheUnscaledPictureAtRatioOneAndTheDoubledOneAtTwo) {
     const Picture splash = picture(QStringLiteral("splash.gif"));
     EXPECT_EQ(splash.size(), QSize(475, 380));
@@ -242,6 +256,27 @@ TEST(TopMost, TurnsOnAndOffAndKeepsTheWindowShownAndItsNativeWindow) {
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.windowHandle(), native) << "the same window, not a new one";
     EXPECT_EQ(window.winId(), id);
+}
+
+TEST(FixedSize, AMaximiseRequestIsTakenBackAtOnceAndOtherStatesPass) {
+    for (const bool refusedBeforeShown : {true, false}) {
+        SCOPED_TRACE(refusedBeforeShown ? "refused before shown" : "refused once shown");
+        QWidget window;
+        window.setFixedSize(200, 100);
+        if (refusedBeforeShown) refuseMaximising(&window);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        if (!refusedBeforeShown) refuseMaximising(&window);
+        QWindow* handle = window.windowHandle();
+        // What Qt's own Wayland title bar does when its maximise button is clicked.
+        handle->setWindowStates(handle->windowStates() ^ Qt::WindowMaximized);
+        EXPECT_FALSE(handle->windowStates().testFlag(Qt::WindowMaximized));
+        QApplication::processEvents();
+        EXPECT_FALSE(window.isMaximized());
+        EXPECT_EQ(window.size(), QSize(200, 100));
+        handle->setWindowStates(Qt::WindowMinimized);
+        EXPECT_EQ(handle->windowStates(), Qt::WindowMinimized);
+    }
 }
 
 TEST(DragMove, TheWindowFollowsTheMouseUntilTheButtonIsReleased) {

@@ -1,14 +1,18 @@
 #include "startup/frm_splash.h"
 
+#include <cstdlib>
+
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include "calculator/frm_main.h"
+#include "platform/display_compositor.h"
 #include "platform/picture_box.h"
 #include "platform/window_services.h"
 #include "startup/mod_intro.h"
@@ -99,6 +103,70 @@ TEST_F(SplashWithAlpha, ClearsItsSeeThroughPartsToAlphaZeroAtAnyScaleFactor) {
     const std::vector<QPoint> pink = testing::nearMagentaPixelsShown(*splash);
     EXPECT_TRUE(pink.empty()) << pink.size() << " pink pixels";
     EXPECT_EQ(splash->mask(), platform::coarseInputRegion(opaque)) << "clicks land on whole cells";
+}
+
+// Where the compositor places every window (Wayland): a maximised canvas.
+class SplashPlacedByTheCompositor : public Splash {
+protected:
+    void SetUp() override {
+        platform::fixWindowsPlaceThemselves(false);
+        platform::fixSeeThroughMeans(platform::SeeThroughMeans::Alpha);
+        Splash::SetUp();
+    }
+    void TearDown() override {
+        Splash::TearDown();
+        platform::fixSeeThroughMeans(std::nullopt);
+        platform::fixWindowsPlaceThemselves(std::nullopt);
+    }
+    QRect pictureArea() const {
+        const auto* area = splash->findChild<QWidget*>(QStringLiteral("splashPicture"));
+        return area ? QRect(area->mapTo(splash, QPoint()), area->size()) : QRect();
+    }
+    void expectCentred(const QRect& picture) const {
+        const QPoint off = picture.center() - splash->rect().center();
+        EXPECT_LE(std::abs(off.x()), 1) << "off the middle by " << off.x() << "," << off.y();
+        EXPECT_LE(std::abs(off.y()), 1) << "off the middle by " << off.x() << "," << off.y();
+    }
+};
+
+// Also run at the scale factors of high-dpi screens (see CMakeLists.txt).
+TEST_F(SplashPlacedByTheCompositor, FillsTheWorkAreaSeeThroughWithThePictureInTheMiddleAtAnyScaleFactor) {
+    settle();
+    EXPECT_TRUE(splash->isMaximized());
+    const QRect workArea = splash->screen()->availableGeometry();
+    EXPECT_EQ(splash->size(), workArea.size());
+    const QRect picture = pictureArea();
+    EXPECT_EQ(picture.size(), QSize(480, 380));
+    expectCentred(picture);
+    EXPECT_EQ(Image1()->geometry(), QRect(0, -2, 475, 380)) << "placed in the picture as on X11";
+
+    // See-through outside the picture, and the picture's own holes too.
+    const QRegion opaque = platform::colourKeyRegion(platform::colourKeyRendering(splash));
+    EXPECT_TRUE(picture.contains(opaque.boundingRect()));
+    EXPECT_TRUE(opaque.contains(picture.center()));
+    EXPECT_FALSE(opaque.contains(picture.topLeft()));
+    EXPECT_LE(testing::pixelsOffTheShape(*splash, opaque), testing::scaledEdgeAllowance(*splash, opaque));
+    const std::vector<QPoint> pink = testing::nearMagentaPixelsShown(*splash);
+    EXPECT_TRUE(pink.empty()) << pink.size() << " pink pixels";
+    // Clicks land on the picture's rectangle alone, and it stays so while
+    // the splash repaints.
+    EXPECT_EQ(splash->mask(), QRegion(picture));
+    splash->update();
+    settle();
+    EXPECT_EQ(splash->mask(), QRegion(picture));
+
+    QTest::keyClick(splash, 'x');
+    EXPECT_EQ(mainWindowsShown, 1);
+}
+
+TEST_F(SplashPlacedByTheCompositor, KeepsThePictureInTheMiddleOfAnotherWorkAreaAndClicksFollowIt) {
+    settle();
+    // A compositor whose work area is smaller than the screen (a panel).
+    splash->resize(splash->width() - 100, splash->height() - 60);
+    settle();
+    const QRect picture = pictureArea();
+    expectCentred(picture);
+    EXPECT_EQ(splash->mask(), QRegion(picture));
 }
 
 TEST_F(Splash, LeavesTheKeyboardToOtherProgramsAndClosesOnAKeyWhileFocused) {
