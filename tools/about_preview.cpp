@@ -9,9 +9,9 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "about/frm_about.h"
+#include "about/about_window.h"
 #include "about/text_box.h"
-#include "calculator/frm_main.h"
+#include "calculator/main_window.h"
 #include "platform/clipboard.h"
 #include "platform/pictures.h"
 
@@ -19,21 +19,21 @@ int main(int argc, char** argv) {
     const bool print = argc > 1 && std::strcmp(argv[1], "--print") == 0;
     QApplication app(argc, argv);
     QApplication::setWindowIcon(miravel::platform::programIcon());
-    miravel::calculator::frmMain main;
+    miravel::calculator::MainWindow main;
     main.setAboutCommand([&main] { miravel::about::showAboutWindow(&main); });
     main.show();
     if (print) {
         QTimer::singleShot(0, &main, [&main] {
-            miravel::about::frmAbout about(&main);
+            miravel::about::AboutWindow about(&main);
             about.show();
-            about.tmrAbout_Timer();
-            about.cmdCopy_Click();
+            about.refreshMemoryPanel();
+            about.copyReport();
             std::cout << miravel::platform::clipboardText() << "\n";
-            about.cmdOK_Click();
+            about.accept();
             QApplication::quit();
         });
     } else {
-        QTimer::singleShot(0, &main, [&main] { main.lblAcerca_Click(); });
+        QTimer::singleShot(0, &main, [&main] { main.openAbout(); });
     }
     return app.exec();
 }

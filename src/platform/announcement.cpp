@@ -39,7 +39,7 @@ QAccessibleInterface* accessibleFor(const QString& className, QObject* object) {
 void announce(QWidget* window, const QString& message) {
     static const bool factoryInstalled = (QAccessible::installFactory(accessibleFor), true);
     (void)factoryInstalled;
-    auto* announcer = window->findChild<Announcer*>(QString::fromLatin1(kAnnouncerName), Qt::FindDirectChildrenOnly);
+    auto* announcer = window->findChild<Announcer*>(QString(), Qt::FindDirectChildrenOnly);
     if (!announcer) announcer = new Announcer(window);
     announcer->say(message);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)

@@ -15,7 +15,7 @@
 #include "platform/pictures.h"
 #include "platform/termination_signals.h"
 #include "platform/toolkit_translation.h"
-#include "startup/frm_splash.h"
+#include "startup/splash_window.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ int runWindows(int argc, char** argv) {
     QApplication::setWindowIcon(miravel::platform::programIcon());
     miravel::platform::loadSpanishToolkitTexts();
     const miravel::platform::TerminationSignals terminationSignals;
-    (new miravel::startup::frmSplash)->show();
+    (new miravel::startup::SplashWindow)->show();
     const int status = app.exec();
     miravel::platform::endProcessWithin(kTeardownLimit, status);
     // The windows closed on the way out are deleted here, and with them

@@ -14,7 +14,7 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "about/frm_about.h"
+#include "about/about_window.h"
 #include "about/music_control.h"
 #include "music/player.h"
 #include "platform/termination_signals.h"
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     ReportingMusicControl music;
     if (!realMusic) miravel::about::replaceMusicControl(&music);
     QTimer::singleShot(0, &app, [block] {
-        miravel::about::frmAbout* about = miravel::about::showAboutWindow(nullptr);
+        miravel::about::AboutWindow* about = miravel::about::showAboutWindow(nullptr);
         QObject::connect(about, &QDialog::finished, [] { std::cout << "about window closed" << std::endl; });
         QTimer::singleShot(0, about, [block] {
             std::cout << "ready" << std::endl;
