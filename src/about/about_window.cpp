@@ -253,14 +253,15 @@ std::string programFileBaseName() {
 
 }  // namespace
 
-AboutWindow* showAboutWindow(QWidget* owner) {
-    auto* about = new AboutWindow(owner);
+AboutWindow* showAboutWindow(QWidget* owner, const AboutServices& services) {
+    auto* about = new AboutWindow(owner, services);
     QObject::connect(about, &QDialog::finished, about, &QObject::deleteLater);
     platform::showOverOwner(about);
     return about;
 }
 
-AboutWindow::AboutWindow(QWidget* owner) : QDialog(owner, Qt::Tool | Qt::FramelessWindowHint), owner_(owner) {
+AboutWindow::AboutWindow(QWidget* owner, const AboutServices& services)
+    : QDialog(owner, Qt::Tool | Qt::FramelessWindowHint), owner_(owner), services_(services) {
     buildControls();
     setUpTitlesAndMusic();
 }
@@ -360,8 +361,8 @@ void AboutWindow::setUpTitlesAndMusic() {
     creditLabel_->setText(QString::fromUtf8(kCreditText) + QString::number(QDate::currentDate().year()));
     platform::applyColourKey(this);
     torchFrame_ = 0;
-    soundDeviceCount_ = asSoundDeviceCount(musicControl().deviceCount());
-    if (soundDeviceCount_ > 0) musicControl().play(kThemeModuleResource);
+    soundDeviceCount_ = asSoundDeviceCount(services_.music.deviceCount());
+    if (soundDeviceCount_ > 0) services_.music.play(kThemeModuleResource);
 }
 
 void AboutWindow::showSystemReport() {
@@ -389,7 +390,7 @@ void AboutWindow::stopTimersAndMusic() {
     stopped_ = true;
     torchTimer_->stop();
     memoryTimer_->stop();
-    if (soundDeviceCount_ > 0) musicControl().stop();
+    if (soundDeviceCount_ > 0) services_.music.stop();
 }
 
 std::string AboutWindow::GetInfo(std::int32_t lInfo) const { return platform::localeInfo(lInfo); }
@@ -404,10 +405,10 @@ void AboutWindow::done(int result) {
 void AboutWindow::toggleMusic() {
     if (soundButton_->text() == kPaused) {
         soundButton_->setText(kPlaying);
-        musicControl().resume();
+        services_.music.resume();
     } else if (soundButton_->text() == kPlaying) {
         soundButton_->setText(kPaused);
-        musicControl().pause();
+        services_.music.pause();
     }
 }
 
@@ -418,18 +419,22 @@ void AboutWindow::copyReport() {
     memoryPanelBox_->setFocus();
 }
 
-void AboutWindow::openLicence() { platform::shellOpen(std::string(kLicenceDeedPage)); }
+void AboutWindow::openLicence() { platform::shellOpen(services_.shell, std::string(kLicenceDeedPage)); }
 
-void AboutWindow::writeMail() { platform::shellOpen(mailLink(programFileBaseName())); }
+void AboutWindow::writeMail() { platform::shellOpen(services_.shell, mailLink(programFileBaseName())); }
 
-void AboutWindow::openDonatePage() { platform::shellOpen(platform::kMakerWebBase + std::string(kDonatePage)); }
+void AboutWindow::openDonatePage() {
+    platform::shellOpen(services_.shell, platform::kMakerWebBase + std::string(kDonatePage));
+}
 
-void AboutWindow::openWebSite() { platform::shellOpen(platform::kMakerWebBase + std::string(kProgramPage)); }
+void AboutWindow::openWebSite() {
+    platform::shellOpen(services_.shell, platform::kMakerWebBase + std::string(kProgramPage));
+}
 
 void AboutWindow::showSystemAboutBox() {
     const std::string credit = std::string(kMakerName) + "® " + std::to_string(QDate::currentDate().year());
-    platform::systemAboutBox().show(this, build::kProductName, credit + "\r\n" + kDesignerLine,
-                                    owner_ ? owner_->windowIcon() : QIcon());
+    services_.systemAboutBox.show(this, build::kProductName, credit + "\r\n" + kDesignerLine,
+                                  owner_ ? owner_->windowIcon() : QIcon());
 }
 
 void AboutWindow::showNextTorchFrame() {

@@ -10,12 +10,23 @@ class QTimer;
 
 namespace miravel::platform {
 class PictureBox;
-}
+class ShellOpener;
+class SystemAboutBox;
+}  // namespace miravel::platform
 
 namespace miravel::about {
 
+class MusicControl;
 class SymbolButton;
 class TextBox;
+
+// What the about window plays its music with, opens its links with and shows
+// the system's about box with.
+struct AboutServices {
+    MusicControl& music;
+    platform::ShellOpener& shell;
+    platform::SystemAboutBox& systemAboutBox;
+};
 
 inline constexpr int kTorchFrames = 6;
 
@@ -24,7 +35,7 @@ class AboutWindow;
 // Builds the about window afresh and shows it over `owner`, which takes no
 // input until it closes; it stops its timers and music when it closes and is
 // then deleted. Nothing waits for it: this returns at once.
-AboutWindow* showAboutWindow(QWidget* owner);
+AboutWindow* showAboutWindow(QWidget* owner, const AboutServices& services);
 
 // The about window: a borderless, partly see-through window over two rounded
 // panels, with the product's title, the credit line, the links, the system
@@ -34,7 +45,7 @@ AboutWindow* showAboutWindow(QWidget* owner);
 class AboutWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit AboutWindow(QWidget* owner);
+    AboutWindow(QWidget* owner, const AboutServices& services);
     ~AboutWindow() override;
 
     // Every control carries its designed name (lblTitle, cmdSound, imgCC,
@@ -75,6 +86,7 @@ private:
     std::string ReadKey(std::string_view value) const;
 
     QWidget* owner_;
+    AboutServices services_;
     QLabel* titleLabel_ = nullptr;
     QLabel* iconBox_ = nullptr;
     QLabel* creditLabel_ = nullptr;

@@ -50,6 +50,9 @@ constexpr FontDesign kLinkFont{Face::MsSansSerif, 8.25, false, true};
 constexpr ColourDesign kFieldBackground = rgb(255, 255, 225);
 constexpr ColourDesign kLinkBlue = rgb(0, 0, 255);
 constexpr ColourDesign kWhite = rgb(255, 255, 255);
+// The address checks' boxes read right to left, as they always have.
+constexpr platform::MessageStyle kRejectionStyle{platform::MessageIcon::Information,
+                                                 platform::MessageLayout::RightToLeft};
 constexpr std::string_view kClearTip = "Escape para Limpiar";
 // Designed heights are tight for the captions' fonts: the text is anchored at
 // the top so only empty space below the capitals can be cut.
@@ -182,9 +185,11 @@ const MenuEntry kFieldMenu[] = {
 
 }  // namespace
 
-MainWindow::MainWindow(QWidget* parent)
+MainWindow::MainWindow(platform::MessageBoxes& boxes, platform::ShellOpener& shell, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      boxes_(boxes),
+      shell_(shell) {
     buildControls();
     placeOnScreen();
 }
@@ -390,12 +395,11 @@ void MainWindow::calculate() {
     if (std::holds_alternative<RunFindCommand>(outcome)) {
         findMyAddress();
     } else if (const auto* rejection = std::get_if<Rejection>(&outcome)) {
-        platform::messageBoxes().show(rejection->message, platform::kMessageInformation | platform::kMessageRightToLeft,
-                                      kRejectionTitle, [window = QPointer<MainWindow>(this)] {
-                                          if (window) selectWholeText(window->addressField_);
-                                      });
+        boxes_.show(rejection->message, kRejectionStyle, kRejectionTitle, [window = QPointer<MainWindow>(this)] {
+            if (window) selectWholeText(window->addressField_);
+        });
     } else if (const auto* error = std::get_if<TrappedError>(&outcome)) {
-        platform::showErrorPair(error->number, error->description);
+        platform::showErrorPair(boxes_, error->number, error->description);
     } else {
         selectWholeText(addressField_);
         platform::announceValues(this, {decimalField_, hexField_});
@@ -439,7 +443,8 @@ void MainWindow::setBusyPointer(bool busy) { setCursor(busy ? Qt::WaitCursor : Q
 void MainWindow::selectWholeText(QLineEdit* field) { field->setSelection(0, static_cast<int>(field->text().size())); }
 
 void MainWindow::openLink() {
-    platform::shellOpen(std::string(platform::kMakerWebBase) + kLinkPagePath + linkLabel_->text().toStdString());
+    platform::shellOpen(shell_,
+                        std::string(platform::kMakerWebBase) + kLinkPagePath + linkLabel_->text().toStdString());
 }
 
 void MainWindow::openAbout() {

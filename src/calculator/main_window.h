@@ -16,7 +16,9 @@ class QPushButton;
 
 namespace miravel::platform {
 class ClickableLabel;
-}
+class MessageBoxes;
+class ShellOpener;
+}  // namespace miravel::platform
 
 namespace miravel::calculator {
 
@@ -30,7 +32,8 @@ inline constexpr const char* kLinkPagePath = "ip/Enlace.php?Visita=";
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    // The window shows its boxes with `boxes` and opens its link with `shell`.
+    MainWindow(platform::MessageBoxes& boxes, platform::ShellOpener& shell, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Every control carries its designed name (txtIp, cmdBuscar, lblLink,
@@ -39,6 +42,8 @@ public:
     QLineEdit* hostNameField() const { return hostNameField_; }
 
     const MainWindowState& state() const { return model_.state(); }
+    // The boxes the window and the commands it runs show.
+    platform::MessageBoxes& messageBoxes() const { return boxes_; }
     // A command writes the address (its Change rules run) or the host name.
     void writeAddress(const std::string& text);
     void writeHostName(const std::string& text);
@@ -103,6 +108,8 @@ private:
     QPushButton* calculateButton_ = nullptr;
     platform::ClickableLabel* aboutLink_ = nullptr;
 
+    platform::MessageBoxes& boxes_;
+    platform::ShellOpener& shell_;
     MainWindowModel model_;
     bool rendering_ = false;
     bool commandRunning_ = false;

@@ -57,7 +57,7 @@ void installFindCommand(calculator::MainWindow& window, std::shared_ptr<platform
                std::filesystem::path temporaryFolder)
             : mainWindow(window),
               worker(std::move(network)),
-              pages(mainWindow, worker, std::move(temporaryFolder)),
+              pages(mainWindow, worker, window.messageBoxes(), std::move(temporaryFolder)),
               command(mainWindow, worker, pages, std::move(endpoints)),
               cancelOnClose(window, command) {}
         MainWindowLookup mainWindow;

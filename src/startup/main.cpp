@@ -8,13 +8,18 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "about/music_control.h"
 #include "app_version.h"
 #include "calculator/calc_command_line.h"
 #include "platform/display_compositor.h"
 #include "platform/exit_deadline.h"
+#include "platform/message_box.h"
 #include "platform/pictures.h"
+#include "platform/shell_open.h"
+#include "platform/system_about_box.h"
 #include "platform/termination_signals.h"
 #include "platform/toolkit_translation.h"
+#include "startup/program_windows.h"
 #include "startup/splash_window.h"
 
 namespace {
@@ -84,7 +89,13 @@ int runWindows(int argc, char** argv) {
     QApplication::setWindowIcon(miravel::platform::programIcon());
     miravel::platform::loadSpanishToolkitTexts();
     const miravel::platform::TerminationSignals terminationSignals;
-    (new miravel::startup::SplashWindow)->show();
+    // The windows' services: they outlive every window, deleted below.
+    miravel::platform::QtMessageBoxes messageBoxes;
+    miravel::platform::DesktopShellOpener shell;
+    miravel::platform::QtSystemAboutBox systemAboutBox;
+    miravel::about::PlayerMusicControl music;
+    const miravel::startup::WindowServices services{messageBoxes, shell, systemAboutBox, music};
+    (new miravel::startup::SplashWindow([&services] { miravel::startup::showMainWindow(services); }))->show();
     const int status = app.exec();
     miravel::platform::endProcessWithin(kTeardownLimit, status);
     // The windows closed on the way out are deleted here, and with them

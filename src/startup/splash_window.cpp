@@ -5,9 +5,6 @@
 #include <QPainter>
 #include <QTimer>
 
-#include "about/about_window.h"
-#include "calculator/main_window.h"
-#include "lookup/main_window_lookup.h"
 #include "platform/key_codes.h"
 #include "platform/picture_box.h"
 #include "platform/pictures.h"
@@ -21,14 +18,6 @@ namespace {
 const QColor kPictureEdge(6, 18, 44);
 
 }  // namespace
-
-void showMainWindow() {
-    auto* main = new calculator::MainWindow;
-    lookup::installFindCommand(*main);
-    main->setAboutCommand([main] { about::showAboutWindow(main); });
-    main->setAttribute(Qt::WA_DeleteOnClose);
-    main->show();
-}
 
 SplashWindow::SplashWindow(ShowMainWindow showMain)
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint), showMain_(std::move(showMain)) {

@@ -14,17 +14,14 @@ namespace miravel::startup {
 
 inline constexpr int kSplashMilliseconds = 3000;
 
-// Creates the main window and shows it, modeless. Closing it ends the program.
-void showMainWindow();
-
 // The splash window: a free-form picture above all other windows for three
-// seconds or until a character key is pressed, then the main window. It
-// deletes itself when it closes.
+// seconds or until a character key is pressed; as it closes it calls
+// `showMain`, which shows the main window. It deletes itself when it closes.
 class SplashWindow : public QWidget {
     Q_OBJECT
 public:
     using ShowMainWindow = std::function<void()>;
-    explicit SplashWindow(ShowMainWindow showMain = showMainWindow);
+    explicit SplashWindow(ShowMainWindow showMain);
 
 public slots:
     // The three seconds are up: the splash leaves the top and closes.

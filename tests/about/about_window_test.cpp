@@ -32,6 +32,7 @@
 #include "platform/window_services.h"
 #include "support/accessible_controls.h"
 #include "support/announcement_recorder.h"
+#include "support/message_box_recorder.h"
 #include "support/see_through_check.h"
 #include "support/shell_open_recorder.h"
 
@@ -44,8 +45,7 @@ using platform::twipsRect;
 // the test chose, and lets a test look at the window at the moment of a call.
 class MusicRecorder final : public MusicControl {
 public:
-    explicit MusicRecorder(int devices) : devices_(devices), previous_(replaceMusicControl(this)) {}
-    ~MusicRecorder() override { replaceMusicControl(previous_); }
+    explicit MusicRecorder(int devices) : devices_(devices) {}
 
     int deviceCount() override {
         record("deviceCount");
@@ -65,13 +65,10 @@ private:
         if (onCall) onCall(call);
     }
     int devices_;
-    MusicControl* previous_;
 };
 
 class AboutBoxRecorder final : public platform::SystemAboutBox {
 public:
-    AboutBoxRecorder() : previous_(platform::replaceSystemAboutBox(this)) {}
-    ~AboutBoxRecorder() override { platform::replaceSystemAboutBox(previous_); }
     void show(QWidget* owner, const std::string& title, const std::string& text, const QIcon& icon) override {
         shown.push_back({owner, title, text, !icon.isNull()});
     }
@@ -82,9 +79,6 @@ public:
         bool hasIcon;
     };
     std::vector<Shown> shown;
-
-private:
-    platform::SystemAboutBox* previous_;
 };
 
 // A control of the window, found by its designed name.
@@ -119,17 +113,23 @@ protected:
 
     // Opens the window as the main window does, runs `whileOpen` once it is
     // shown and returns when it has closed.
-    void openModally(QWidget* from, const std::function<void(AboutWindow&)>& whileOpen) {
+    void openModally(QWidget* from, MusicControl& music, const std::function<void(AboutWindow&)>& whileOpen) {
         QTimer::singleShot(0, [&] {
             auto* about = qobject_cast<AboutWindow*>(QApplication::activeModalWidget());
             ASSERT_NE(about, nullptr);
             whileOpen(*about);
             if (about->isVisible()) about->accept();
         });
-        AboutWindow about(from);
+        AboutWindow about(from, services(music));
         about.exec();
     }
 
+    // The window's services, with the music the test chose.
+    AboutServices services(MusicControl& music) { return {music, shell, box}; }
+
+    testing::MessageBoxRecorder boxes;
+    testing::ShellOpenRecorder shell;
+    AboutBoxRecorder box;
     QWidget owner;
 };
 
@@ -154,7 +154,7 @@ TEST_F(AboutWindowTest, LoadStepsRunInOrderBeforeTheDeviceCountAndTheMusic) {
             checked = true;
         }
     };
-    AboutWindow about(&owner);
+    AboutWindow about(&owner, services(music));
     EXPECT_TRUE(checked);
     EXPECT_EQ(music.calls, (std::vector<std::string>{"deviceCount", "MusicPlay(101, 0, 0)"}));
     EXPECT_TRUE(child<QTimer>(about, "tmrImg")->isActive());
@@ -185,7 +185,7 @@ TEST_F(AboutWindowTest, LoadStepsRunInOrderBeforeTheDeviceCountAndTheMusic) {
 TEST_F(AboutWindowTest, WithoutASoundDeviceNoMusicIsStartedOrStoppedButTheToggleStillCallsThePlayer) {
     MusicRecorder music(0);
     {
-        AboutWindow about(&owner);
+        AboutWindow about(&owner, services(music));
         about.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
         EXPECT_EQ(reportLines(child<TextBox>(about, "txtDatos")->text())[12], "Tarjeta de Sonido   : No");
@@ -201,7 +201,7 @@ TEST_F(AboutWindowTest, WithoutASoundDeviceNoMusicIsStartedOrStoppedButTheToggle
 
 TEST_F(AboutWindowTest, ToggleComparesTheCaptionExactly) {
     MusicRecorder music(1);
-    AboutWindow about(&owner);
+    AboutWindow about(&owner, services(music));
     child<SymbolButton>(about, "cmdSound")->setText(QStringLiteral("u"));
     about.toggleMusic();
     EXPECT_EQ(child<SymbolButton>(about, "cmdSound")->text(), "u");
@@ -211,7 +211,7 @@ TEST_F(AboutWindowTest, ToggleComparesTheCaptionExactly) {
 TEST_F(AboutWindowTest, EscapeClosesWhereverTheFocusIsAndEnterPressesTheFocusedButton) {
     MusicRecorder music(1);
     auto closesWith = [&](Qt::Key key, const char* focused) {
-        AboutWindow about(&owner);
+        AboutWindow about(&owner, services(music));
         about.show();
         about.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&about));
@@ -238,8 +238,8 @@ TEST_F(AboutWindowTest, EscapeClosesWhereverTheFocusIsAndEnterPressesTheFocusedB
 
 TEST_F(AboutWindowTest, AcercaOpensItOverTheMainWindowAndEveryOpeningStartsAfresh) {
     MusicRecorder music(1);
-    calculator::MainWindow main;
-    main.setAboutCommand([&main] { showAboutWindow(&main); });
+    calculator::MainWindow main{boxes, shell};
+    main.setAboutCommand([&main, this, &music] { showAboutWindow(&main, services(music)); });
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
     for (const bool pauseFirst : {true, false}) {
@@ -271,9 +271,9 @@ TEST_F(AboutWindowTest, AcercaOpensItOverTheMainWindowAndEveryOpeningStartsAfres
 // the about window unloads (the music stops) and goes with it.
 TEST_F(AboutWindowTest, ClosingTheMainWindowWithTheAboutWindowOpenUnloadsIt) {
     MusicRecorder music(1);
-    QPointer<calculator::MainWindow> main = new calculator::MainWindow;
+    QPointer<calculator::MainWindow> main = new calculator::MainWindow(boxes, shell);
     main->setAttribute(Qt::WA_DeleteOnClose);
-    main->setAboutCommand([window = main.data()] { showAboutWindow(window); });
+    main->setAboutCommand([window = main.data(), this, &music] { showAboutWindow(window, services(music)); });
     main->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
     main->openAbout();
@@ -288,7 +288,7 @@ TEST_F(AboutWindowTest, ClosingTheMainWindowWithTheAboutWindowOpenUnloadsIt) {
 
 TEST_F(AboutWindowTest, CopyPutsThePanelALineBreakAndTheReportOnTheClipboard) {
     MusicRecorder music(0);
-    openModally(&owner, [](AboutWindow& about) {
+    openModally(&owner, music, [](AboutWindow& about) {
         child<SymbolButton>(about, "cmdCopy")->click();
         const std::string expected =
             std::string(kMemoryPanelDesignText) + "\r\n" + child<TextBox>(about, "txtDatos")->text().toStdString();
@@ -309,7 +309,7 @@ TEST_F(AboutWindowTest, CopyPutsThePanelALineBreakAndTheReportOnTheClipboard) {
 
 TEST_F(AboutWindowTest, TorchesShowTheSameFrameZeroToFiveAndRoundAndTheMaskFollows) {
     MusicRecorder music(0);
-    AboutWindow about(&owner);
+    AboutWindow about(&owner, services(music));
     child<QTimer>(about, "tmrImg")->stop();
     about.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
@@ -341,7 +341,7 @@ TEST_F(AboutWindowTest, TorchesShowTheSameFrameZeroToFiveAndRoundAndTheMaskFollo
 
 TEST_F(AboutWindowTest, ControlsSitAtTheirDesignPositionsWithTheirTips) {
     MusicRecorder music(0);
-    AboutWindow about(&owner);
+    AboutWindow about(&owner, services(music));
     EXPECT_EQ(about.size(), QSize(601, 361));
     EXPECT_TRUE(about.windowFlags().testFlag(Qt::FramelessWindowHint));
     struct Row {
@@ -390,7 +390,7 @@ TEST_F(AboutWindowTest, ControlsSitAtTheirDesignPositionsWithTheirTips) {
 
 TEST_F(AboutWindowTest, SeeThroughWhereMagentaAndTheGrillesAreCut) {
     MusicRecorder music(0);
-    AboutWindow about(&owner);
+    AboutWindow about(&owner, services(music));
     child<QTimer>(about, "tmrImg")->stop();
     about.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
@@ -416,7 +416,7 @@ TEST_F(AboutWindowTest, SeeThroughWhereMagentaAndTheGrillesAreCut) {
 // Also run at the scale factors of high-dpi screens (see CMakeLists.txt).
 TEST_F(AboutWindowTest, ShowsNoPinkFringeAndKeepsTheHatchingAtAnyScaleFactor) {
     MusicRecorder music(0);
-    AboutWindow about(&owner);
+    AboutWindow about(&owner, services(music));
     child<QTimer>(about, "tmrImg")->stop();
     about.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
@@ -462,7 +462,7 @@ protected:
 // Also run at the scale factors of high-dpi screens (see CMakeLists.txt).
 TEST_F(AboutWindowWithAlpha, TheFlamesAreCutByAlphaAndTheClickRegionStopsChangingAfterOneCycle) {
     MusicRecorder music(0);
-    AboutWindow about(&owner);
+    AboutWindow about(&owner, services(music));
     child<QTimer>(about, "tmrImg")->stop();
     about.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
@@ -489,9 +489,7 @@ TEST_F(AboutWindowWithAlpha, TheFlamesAreCutByAlphaAndTheClickRegionStopsChangin
 
 TEST_F(AboutWindowTest, PressesOnThePanelsAndTheirLabelsMoveTheWindowButNotOnTextsButtonsOrLinks) {
     MusicRecorder music(0);
-    testing::ShellOpenRecorder shell;
-    AboutBoxRecorder box;
-    AboutWindow about(&owner);
+    AboutWindow about(&owner, services(music));
     about.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
     auto moves = [&](QWidget* target, QPoint local, Qt::MouseButton button) {
@@ -525,9 +523,7 @@ TEST_F(AboutWindowTest, PressesOnThePanelsAndTheirLabelsMoveTheWindowButNotOnTex
 
 TEST_F(AboutWindowTest, LinksOpenTheirPagesTheMailLinkAndTheSystemAboutBox) {
     MusicRecorder music(0);
-    testing::ShellOpenRecorder shell;
-    AboutBoxRecorder box;
-    AboutWindow about(&owner);
+    AboutWindow about(&owner, services(music));
     about.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
     for (const char* name : {"imgCC", "imgDonar", "imgWeb", "imgCorreo", "imgWin"}) {
@@ -554,9 +550,7 @@ TEST_F(AboutWindowTest, LinksOpenTheirPagesTheMailLinkAndTheSystemAboutBox) {
 
 TEST_F(AboutWindowTest, TabReachesEveryControlAndEnterOrSpaceOpensEachLink) {
     MusicRecorder music(0);
-    testing::ShellOpenRecorder shell;
-    AboutBoxRecorder box;
-    AboutWindow about(&owner);
+    AboutWindow about(&owner, services(music));
     about.show();
     about.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&about));
@@ -589,7 +583,7 @@ TEST_F(AboutWindowTest, TabReachesEveryControlAndEnterOrSpaceOpensEachLink) {
 
 TEST_F(AboutWindowTest, EveryControlHasASpanishNameAndARole) {
     MusicRecorder music(1);
-    AboutWindow about(&owner);
+    AboutWindow about(&owner, services(music));
     // clang-format off
     testing::expectAccessibleControls(about, {
         {"cmdSound", "Música", QAccessible::CheckBox},  // a checkable button: checked while the music plays
@@ -609,7 +603,7 @@ TEST_F(AboutWindowTest, EveryControlHasASpanishNameAndARole) {
 
 TEST_F(AboutWindowTest, TheMusicButtonIsCheckedWhileTheMusicPlaysAndLooksTheSameEitherWay) {
     MusicRecorder music(1);
-    AboutWindow about(&owner);
+    AboutWindow about(&owner, services(music));
     about.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
     auto* sound = child<SymbolButton>(about, "cmdSound");
@@ -630,7 +624,7 @@ TEST_F(AboutWindowTest, TheMusicButtonIsCheckedWhileTheMusicPlaysAndLooksTheSame
 TEST_F(AboutWindowTest, CopyingTellsAssistiveTechnologyThatItCopied) {
     MusicRecorder music(0);
     testing::AnnouncementRecorder recorder;
-    AboutWindow about(&owner);
+    AboutWindow about(&owner, services(music));
     about.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
     const int windowsBefore = static_cast<int>(QApplication::topLevelWidgets().size());

@@ -33,6 +33,10 @@ namespace {
 
 using Shown = testing::MessageBoxRecorder::Shown;
 
+// The address checks' boxes: an information icon, laid out right to left.
+constexpr platform::MessageStyle kRejectionBox{platform::MessageIcon::Information,
+                                               platform::MessageLayout::RightToLeft};
+
 // Lets queued events run.
 void settle() {
     for (int round = 0; round < 4; ++round) QCoreApplication::processEvents();
@@ -75,7 +79,7 @@ protected:
 
     testing::MessageBoxRecorder boxes;
     testing::ShellOpenRecorder shell;
-    MainWindow window;
+    MainWindow window{boxes, shell};
     int findRuns = 0;
 };
 
@@ -387,7 +391,7 @@ TEST_F(MainWindowTest, RejectionsAndErrorsShowTheirBoxes) {
     calculateAddress("192.168.1.1");
     calculateAddress("1.2");
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0], (Shown{"La IP está mal digitada.", 0x100040, "Revise"}));
+    EXPECT_EQ(boxes.shown[0], (Shown{"La IP está mal digitada.", kRejectionBox, "Revise"}));
     EXPECT_EQ(window.addressField()->selectedText(), "1.2");
     // The caption line stays shown above an empty link.
     EXPECT_FALSE(find<QLabel>("lblVisita")->isHidden());
@@ -395,12 +399,12 @@ TEST_F(MainWindowTest, RejectionsAndErrorsShowTheirBoxes) {
     EXPECT_EQ(find<QLineEdit>("txtDec")->text(), "");
 
     calculateAddress("1..2.3");
-    EXPECT_EQ(boxes.shown.back(), (Shown{"No pusiste nada al lado del punto (.)", 0x100040, "Revise"}));
+    EXPECT_EQ(boxes.shown.back(), (Shown{"No pusiste nada al lado del punto (.)", kRejectionBox, "Revise"}));
     // A value out of range survives the Change check only when the erase goes
     // elsewhere, as when the find command writes it while a button has the focus.
     find<QPushButton>("cmdBuscar")->setFocus();
     calculateAddress("256.1.1.1");
-    EXPECT_EQ(boxes.shown.back(), (Shown{"Has digitado un valor incorrecto para una IP", 0x100040, "Revise"}));
+    EXPECT_EQ(boxes.shown.back(), (Shown{"Has digitado un valor incorrecto para una IP", kRejectionBox, "Revise"}));
     EXPECT_EQ(window.addressField()->selectedText(), "256.1.1.1");
 
     // Pasted text that is not a number passes the Change check untouched and
@@ -408,7 +412,8 @@ TEST_F(MainWindowTest, RejectionsAndErrorsShowTheirBoxes) {
     window.addressField()->deselect();
     calculateAddress("1.2.3.4a");
     EXPECT_EQ(addressText(), "1.2.3.4a");
-    EXPECT_EQ(boxes.shown.back(), (Shown{"Descripción: No coinciden los tipos", 0x10, "Error # 13"}));
+    EXPECT_EQ(boxes.shown.back(),
+              (Shown{"Descripción: No coinciden los tipos", {platform::MessageIcon::Critical}, "Error # 13"}));
     EXPECT_FALSE(window.addressField()->hasSelectedText());
     EXPECT_EQ(find<QLineEdit>("txtHex")->text(), "");
     EXPECT_EQ(boxes.shown.size(), 4u);

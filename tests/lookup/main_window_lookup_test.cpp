@@ -19,6 +19,7 @@
 #include "support/announcement_recorder.h"
 #include "support/loopback_http_server.h"
 #include "support/message_box_recorder.h"
+#include "support/shell_open_recorder.h"
 
 namespace miravel::lookup {
 namespace {
@@ -95,10 +96,11 @@ protected:
     bool pointerIsDefault() const { return window.cursor().shape() == Qt::ArrowCursor; }
 
     testing::MessageBoxRecorder boxes;
+    testing::ShellOpenRecorder shell;
     testing::ScratchFolder scratch;
     LoopbackHttpServer primary;
     LoopbackHttpServer mirror;
-    calculator::MainWindow window;
+    calculator::MainWindow window{boxes, shell};
     bool waitingEventRan = false;
     std::shared_ptr<WatchingNetwork> network;
 };
@@ -350,17 +352,12 @@ TEST_F(MainWindowFind, WhileACommandRunsTheWindowRepaintsAndStartsNothingElse) {
 // Message boxes that stay open until the test closes them.
 class OpenBoxes final : public platform::MessageBoxes {
 public:
-    OpenBoxes() : previous_(platform::replaceMessageBoxes(this)) {}
-    ~OpenBoxes() override { platform::replaceMessageBoxes(previous_); }
-    void show(const std::string& text, unsigned, const std::string&, platform::AfterBox closed) override {
+    void show(const std::string& text, platform::MessageStyle, const std::string&, platform::AfterBox closed) override {
         shown.push_back(text);
         open.push_back(std::move(closed));
     }
     std::vector<std::string> shown;
     std::vector<platform::AfterBox> open;
-
-private:
-    platform::MessageBoxes* previous_;
 };
 
 // The window closed (and destroyed, as the program's main window is) during
@@ -377,7 +374,8 @@ TEST(MainWindowClosing, ClosingTheWindowCancelsTheCommandWhereverItStands) {
         server.serve("/ip/", {.body = "198.51.100.1", .dripEvery = stage == Stage::AddressDownload ? drip : 0ms});
         server.serve("/ip/HostName.php", {.body = "primario.example", .dripEvery = drip});
         if (stage == Stage::OfflineBox) server.serve("/ip/", {.status = 500, .body = "fallo"});
-        QPointer<calculator::MainWindow> window = new calculator::MainWindow;
+        testing::ShellOpenRecorder shell;
+        QPointer<calculator::MainWindow> window = new calculator::MainWindow(boxes, shell);
         window->setAttribute(Qt::WA_DeleteOnClose);
         installFindCommand(
             *window,

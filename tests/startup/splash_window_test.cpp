@@ -8,9 +8,14 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "about/music_control.h"
 #include "calculator/main_window.h"
+#include "platform/message_box.h"
 #include "platform/picture_box.h"
+#include "platform/shell_open.h"
+#include "platform/system_about_box.h"
 #include "platform/window_services.h"
+#include "startup/program_windows.h"
 #include "support/see_through_check.h"
 
 namespace miravel::startup {
@@ -143,7 +148,13 @@ calculator::MainWindow* visibleMainWindow() {
 // Runs the real event loop: the program must go on when the splash closes and
 // end when the main window closes.
 TEST(SplashHandOver, ShowsTheRealMainWindowWhoseClosingEndsTheProgram) {
-    QPointer<SplashWindow> splash = new SplashWindow;
+    // The program's own services, as main() makes them.
+    platform::QtMessageBoxes messageBoxes;
+    platform::DesktopShellOpener shell;
+    platform::QtSystemAboutBox systemAboutBox;
+    about::PlayerMusicControl music;
+    const WindowServices services{messageBoxes, shell, systemAboutBox, music};
+    QPointer<SplashWindow> splash = new SplashWindow([&services] { showMainWindow(services); });
     splash->show();
     bool mainWindowShown = false;
     bool mainWindowClosed = false;
