@@ -20,7 +20,6 @@
 #include "about/system_report.h"
 #include "about/text_box.h"
 #include "app_version.h"
-#include "platform/accessible_texts.h"
 #include "platform/announcement.h"
 #include "platform/clickable_label.h"
 #include "platform/clipboard.h"
@@ -37,6 +36,7 @@
 #include "platform/system_about_box.h"
 #include "platform/window_modality.h"
 #include "platform/window_services.h"
+#include "resources/texts.h"
 
 // The pictures live in a static library: naming the initialiser keeps the
 // linker from dropping them. Must be called from the global namespace.
@@ -50,7 +50,7 @@ using platform::Face;
 using platform::FontDesign;
 using platform::rgb;
 using platform::twipsRect;
-namespace texts = platform::accessible_texts;
+namespace shown = texts::about_window;
 
 enum class Kind {
     Shape,
@@ -89,9 +89,6 @@ const QColor kInTheDark(0, 0, 0);
 const QString kPlaying = QStringLiteral("U");
 const QString kPaused = QStringLiteral("V");
 
-const char* const kCreditText = "Hecho por Dorvane © ";
-const char* const kDesignerLine = "Diseño y programación: Dorvane";
-
 // The window as designed, back to front; the shapes are painted on the
 // window itself, every other row is a control of that name.
 // clang-format off
@@ -104,29 +101,29 @@ constexpr platform::ControlDesign<Kind> kControls[] = {
     {.name = "Shape3", .kind = Kind::Grille, .box = {5115, 4560, 1935, 495}},
     {.name = "lblTitle", .kind = Kind::Label, .box = {1875, 240, 5205, 360}, .font = {Face::MsSansSerif, 13.5, true},
      .alignment = Qt::AlignHCenter | Qt::AlignTop},
-    {.name = "picIcon", .kind = Kind::IconBox, .box = {1995, 720, 540, 540}, .back = kIconAmber, .tooltip = "Icono"},
+    {.name = "picIcon", .kind = Kind::IconBox, .box = {1995, 720, 540, 540}, .back = kIconAmber, .tooltip = shown::kIconTip},
     {.name = "lblAutor", .kind = Kind::Label, .box = {2715, 840, 3765, 225}, .font = {Face::MsSansSerif, 8.25, true},
      .alignment = Qt::AlignLeft | Qt::AlignVCenter},
     {.name = "cmdSound", .kind = Kind::SymbolButton, .box = {6360, 720, 540, 540}, .font = kWebdings,
-     .back = kPanelBlue, .caption = "U", .picture = "sound-on.png", .tooltip = "Música"},
+     .back = kPanelBlue, .caption = "U", .picture = "sound-on.png", .tooltip = shown::kMusicTip},
     {.name = "fraAbout", .kind = Kind::Separator, .box = {1875, 1320, 5175, 87}, .back = kPanelBlue},
     {.name = "imgCorreo", .kind = Kind::LinkImage, .box = {1920, 1560, 480, 480}, .picture = "mail.png",
-     .tooltip = "Email"},
+     .tooltip = shown::kMailTip},
     {.name = "imgDonar", .kind = Kind::LinkImage, .box = {2797, 1560, 690, 420}, .picture = "donate.png",
-     .tooltip = "Donar"},
+     .tooltip = shown::kDonateTip},
     {.name = "imgCC", .kind = Kind::LinkImage, .box = {3884, 1560, 1320, 465}, .picture = "licence-badge.png",
-     .tooltip = "Creative Commons"},
+     .tooltip = shown::kLicenceTip},
     {.name = "imgWin", .kind = Kind::LinkImage, .box = {5601, 1560, 480, 480}, .picture = "system.png",
-     .tooltip = "Windows"},
-    {.name = "imgWeb", .kind = Kind::LinkImage, .box = {6480, 1560, 480, 480}, .picture = "web.png", .tooltip = "Web"},
+     .tooltip = shown::kSystemTip},
+    {.name = "imgWeb", .kind = Kind::LinkImage, .box = {6480, 1560, 480, 480}, .picture = "web.png", .tooltip = shown::kWebTip},
     {.name = "txtDatoVari", .kind = Kind::TextBox, .box = {1875, 2160, 5175, 975}, .font = kBoxFont,
      .text = kBoxText, .back = kBoxBackground},
     {.name = "cmdCopy", .kind = Kind::SymbolButton, .box = {6634, 2160, 420, 570}, .font = {Face::Wingdings, 24},
-     .caption = "4", .picture = "copy.png", .tooltip = "Copiar"},
+     .caption = "4", .picture = "copy.png", .tooltip = shown::kCopyTip},
     {.name = "txtDatos", .kind = Kind::ScrollingTextBox, .box = {1875, 3120, 5175, 1335}, .font = kBoxFont,
      .text = kBoxText, .back = kBoxBackground},
     {.name = "cmdOK", .kind = Kind::SymbolButton, .box = {4020, 4590, 900, 450}, .font = kWebdings, .caption = "a",
-     .picture = "ok.png", .tooltip = "Aceptar"},
+     .picture = "ok.png", .tooltip = shown::kAcceptTip},
     {.name = "AntoIz", .kind = Kind::TorchBox, .box = {0, 480, 975, 1920}},
     {.name = "AntoDe", .kind = Kind::TorchBox, .box = {7920, 480, 975, 1920}},
     // The torch frames, below the window's bottom edge: they only hold the pictures.
@@ -149,11 +146,11 @@ static_assert(kControls[kFirstTorchFrameRow + kTorchFrames - 1].name == "Anto(5)
 // What assistive technology reads for the controls whose look alone says
 // what they are.
 constexpr std::pair<std::size_t, const char*> kAccessibleNames[] = {
-    {rowOf("cmdSound"), texts::kMusic},           {rowOf("imgCorreo"), texts::kMail},
-    {rowOf("imgDonar"), texts::kDonate},          {rowOf("imgCC"), texts::kLicence},
-    {rowOf("imgWin"), texts::kSystemInformation}, {rowOf("imgWeb"), texts::kWebSite},
-    {rowOf("txtDatoVari"), texts::kMemoryPanel},  {rowOf("cmdCopy"), texts::kCopy},
-    {rowOf("txtDatos"), texts::kSystemReport},    {rowOf("cmdOK"), texts::kAccept},
+    {rowOf("cmdSound"), shown::kMusicName},           {rowOf("imgCorreo"), shown::kMailName},
+    {rowOf("imgDonar"), shown::kDonateName},          {rowOf("imgCC"), shown::kLicenceName},
+    {rowOf("imgWin"), shown::kSystemInformationName}, {rowOf("imgWeb"), shown::kWebSiteName},
+    {rowOf("txtDatoVari"), shown::kMemoryPanelName},  {rowOf("cmdCopy"), shown::kCopyName},
+    {rowOf("txtDatos"), shown::kSystemReportName},    {rowOf("cmdOK"), shown::kAcceptName},
 };
 
 // A press on these moves the window, as one on the panels does.
@@ -350,7 +347,7 @@ void AboutWindow::buildControls() {
 
 void AboutWindow::setUpTitlesAndMusic() {
     platform::centreWithWholeHalves(this);
-    setWindowTitle(QStringLiteral("Acerca de ") + QString::fromUtf8(build::kProductName));
+    setWindowTitle(QString::fromUtf8(shown::kTitlePrefix) + QString::fromUtf8(build::kProductName));
     titleLabel_->setText(QStringLiteral("%1 v.%2.%3.%4")
                              .arg(QString::fromUtf8(build::kProductName))
                              .arg(build::kVersionMajor)
@@ -358,7 +355,7 @@ void AboutWindow::setUpTitlesAndMusic() {
                              .arg(build::kVersionRevision));
     // Sized to its text with its left edge kept, as the design's labels do.
     titleLabel_->adjustSize();
-    creditLabel_->setText(QString::fromUtf8(kCreditText) + QString::number(QDate::currentDate().year()));
+    creditLabel_->setText(QString::fromUtf8(shown::kCredit) + QString::number(QDate::currentDate().year()));
     platform::applyColourKey(this);
     torchFrame_ = 0;
     soundDeviceCount_ = asSoundDeviceCount(services_.music.deviceCount());
@@ -415,7 +412,7 @@ void AboutWindow::toggleMusic() {
 void AboutWindow::copyReport() {
     platform::replaceClipboardText(
         (memoryPanelBox_->text() + QStringLiteral("\r\n") + reportBox_->text()).toStdString());
-    platform::announce(this, QString::fromUtf8(texts::kCopied));
+    platform::announce(this, QString::fromUtf8(shown::kCopied));
     memoryPanelBox_->setFocus();
 }
 
@@ -432,8 +429,9 @@ void AboutWindow::openWebSite() {
 }
 
 void AboutWindow::showSystemAboutBox() {
-    const std::string credit = std::string(kMakerName) + "® " + std::to_string(QDate::currentDate().year());
-    services_.systemAboutBox.show(this, build::kProductName, credit + "\r\n" + kDesignerLine,
+    const std::string credit =
+        std::string(kMakerName) + shown::kRegisteredMark + std::to_string(QDate::currentDate().year());
+    services_.systemAboutBox.show(this, build::kProductName, credit + "\r\n" + shown::kDesignerLine,
                                   owner_ ? owner_->windowIcon() : QIcon());
 }
 

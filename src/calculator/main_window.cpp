@@ -16,9 +16,9 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 
+#include "app_version.h"
 #include "calculator/address_input_rules.h"
 #include "calculator/address_model.h"
-#include "platform/accessible_texts.h"
 #include "platform/announcement.h"
 #include "platform/clickable_label.h"
 #include "platform/control_design.h"
@@ -30,6 +30,7 @@
 #include "platform/shell_open.h"
 #include "platform/twips.h"
 #include "platform/window_services.h"
+#include "resources/texts.h"
 
 namespace miravel::calculator {
 namespace {
@@ -38,6 +39,7 @@ using platform::ColourDesign;
 using platform::Face;
 using platform::FontDesign;
 using platform::rgb;
+namespace shown = texts::main_window;
 
 enum class Kind { Frame, AddressField, ReadOnlyField, CommandButton, Label, Link };
 
@@ -53,7 +55,6 @@ constexpr ColourDesign kWhite = rgb(255, 255, 255);
 // The address checks' boxes read right to left, as they always have.
 constexpr platform::MessageStyle kRejectionStyle{platform::MessageIcon::Information,
                                                  platform::MessageLayout::RightToLeft};
-constexpr std::string_view kClearTip = "Escape para Limpiar";
 // Designed heights are tight for the captions' fonts: the text is anchored at
 // the top so only empty space below the capitals can be cut.
 constexpr Qt::Alignment kRightTop = Qt::AlignRight | Qt::AlignTop;
@@ -64,34 +65,34 @@ constexpr Qt::Alignment kCentreTop = Qt::AlignHCenter | Qt::AlignTop;
 // clang-format off
 constexpr platform::ControlDesign<Kind> kControls[] = {
     {.name = "txtIp", .kind = Kind::AddressField, .inside = "FraPrinc", .box = {720, 240, 2535, 375},
-     .font = kFieldFont, .back = kFieldBackground, .tooltip = "Escriba IP"},
+     .font = kFieldFont, .back = kFieldBackground, .tooltip = shown::kAddressTip},
     {.name = "cmdBuscar", .kind = Kind::CommandButton, .inside = "FraPrinc", .box = {3360, 240, 1215, 375},
-     .caption = "&Buscar mi IP"},
+     .caption = shown::kFindButton},
     {.name = "txtHostName", .kind = Kind::ReadOnlyField, .inside = "FraPrinc", .box = {1080, 720, 3495, 375},
-     .font = kFieldFont, .back = kFieldBackground, .caption = kHostNamePrompt, .tooltip = "Nombre Servidor"},
+     .font = kFieldFont, .back = kFieldBackground, .caption = kHostNamePrompt, .tooltip = shown::kHostNameTip},
     {.name = "txtDec", .kind = Kind::ReadOnlyField, .inside = "FraSeg", .box = {1935, 360, 2535, 375},
-     .font = kFieldFont, .back = kFieldBackground, .tooltip = "Valor Decimal"},
+     .font = kFieldFont, .back = kFieldBackground, .tooltip = shown::kDecimalTip},
     {.name = "txtHex", .kind = Kind::ReadOnlyField, .inside = "FraSeg", .box = {1935, 960, 2535, 375},
-     .font = kFieldFont, .back = kFieldBackground, .tooltip = "Valor Hexadecimal"},
+     .font = kFieldFont, .back = kFieldBackground, .tooltip = shown::kHexTip},
     {.name = "cmdCalcular", .kind = Kind::CommandButton, .inside = "FraSeg", .box = {1988, 2280, 1215, 495},
-     .caption = "&Calcular Valores"},
+     .caption = shown::kCalculateButton},
     {.name = "FraPrinc", .kind = Kind::Frame, .box = {120, 120, 4935, 1335}, .back = platform::kSystemWindowColour,
-     .tooltip = kClearTip},
+     .tooltip = shown::kClearTip},
     {.name = "lblIp", .kind = Kind::Label, .inside = "FraPrinc", .box = {120, 240, 495, 255}, .font = kCaptionFont,
-     .caption = "IP"},
-    {.name = "FraSeg", .kind = Kind::Frame, .box = {120, 1560, 4935, 2895}, .back = kWhite, .tooltip = kClearTip},
+     .caption = shown::kAddressCaption},
+    {.name = "FraSeg", .kind = Kind::Frame, .box = {120, 1560, 4935, 2895}, .back = kWhite, .tooltip = shown::kClearTip},
     {.name = "lblVisita", .kind = Kind::Label, .inside = "FraSeg", .box = {668, 1560, 3855, 255},
-     .font = {Face::CourierNew, 12, true}, .caption = "Visita esta IP navegando:"},
+     .font = {Face::CourierNew, 12, true}, .caption = shown::kLinkCaption},
     {.name = "lblHex", .kind = Kind::Label, .inside = "FraSeg", .box = {495, 960, 1335, 255}, .font = kCaptionFont,
-     .caption = "IP HEX", .alignment = kRightTop},
+     .caption = shown::kHexCaption, .alignment = kRightTop},
     {.name = "lblIpDec", .kind = Kind::Label, .inside = "FraSeg", .box = {615, 360, 1215, 255},
-     .font = kCaptionFont, .caption = "IP DEC", .alignment = kRightTop},
+     .font = kCaptionFont, .caption = shown::kDecimalCaption, .alignment = kRightTop},
     {.name = "lblLink", .kind = Kind::Link, .inside = "FraSeg", .box = {2558, 1920, 75, 195}, .text = kLinkBlue,
      .alignment = kCentreTop},
     {.name = "lblAcerca", .kind = Kind::Link, .box = {0, 4440, 510, 195}, .font = kLinkFont, .text = kLinkBlue,
-     .caption = "Acerca"},
+     .caption = shown::kAboutLink},
     {.name = "lblHost", .kind = Kind::Label, .inside = "FraPrinc", .box = {120, 720, 855, 255},
-     .font = kCaptionFont, .caption = "HOST"},
+     .font = kCaptionFont, .caption = shown::kHostCaption},
 };
 // clang-format on
 
@@ -170,16 +171,16 @@ struct MenuEntry {
     bool editsText;
 };
 const MenuEntry kFieldMenu[] = {
-    {"Deshacer", [](QLineEdit& f) { f.undo(); }, [](const QLineEdit& f) { return f.isUndoAvailable(); }, true},
-    {"Rehacer", [](QLineEdit& f) { f.redo(); }, [](const QLineEdit& f) { return f.isRedoAvailable(); }, true},
+    {shown::kUndo, [](QLineEdit& f) { f.undo(); }, [](const QLineEdit& f) { return f.isUndoAvailable(); }, true},
+    {shown::kRedo, [](QLineEdit& f) { f.redo(); }, [](const QLineEdit& f) { return f.isRedoAvailable(); }, true},
     {nullptr, nullptr, nullptr, true},
-    {"Cortar", [](QLineEdit& f) { f.cut(); }, [](const QLineEdit& f) { return f.hasSelectedText(); }, true},
-    {"Copiar", [](QLineEdit& f) { f.copy(); }, [](const QLineEdit& f) { return f.hasSelectedText(); }, false},
-    {"Pegar", [](QLineEdit& f) { f.paste(); },
+    {shown::kCut, [](QLineEdit& f) { f.cut(); }, [](const QLineEdit& f) { return f.hasSelectedText(); }, true},
+    {shown::kCopy, [](QLineEdit& f) { f.copy(); }, [](const QLineEdit& f) { return f.hasSelectedText(); }, false},
+    {shown::kPaste, [](QLineEdit& f) { f.paste(); },
      [](const QLineEdit&) { return !QGuiApplication::clipboard()->text().isEmpty(); }, true},
-    {"Eliminar", [](QLineEdit& f) { f.del(); }, [](const QLineEdit& f) { return f.hasSelectedText(); }, true},
+    {shown::kDelete, [](QLineEdit& f) { f.del(); }, [](const QLineEdit& f) { return f.hasSelectedText(); }, true},
     {nullptr, nullptr, nullptr, false},
-    {"Seleccionar todo", [](QLineEdit& f) { f.selectAll(); }, [](const QLineEdit& f) { return !f.text().isEmpty(); },
+    {shown::kSelectAll, [](QLineEdit& f) { f.selectAll(); }, [](const QLineEdit& f) { return !f.text().isEmpty(); },
      false},
 };
 
@@ -197,7 +198,7 @@ MainWindow::MainWindow(platform::MessageBoxes& boxes, platform::ShellOpener& she
 MainWindow::~MainWindow() = default;
 
 void MainWindow::buildControls() {
-    setWindowTitle(QStringLiteral("Miravel"));
+    setWindowTitle(QString::fromUtf8(build::kProductName));
     setWindowIcon(platform::programIcon());
     platform::applyDesign(this, "frmMain", {0, 0, kClientWidthTwips, kClientHeightTwips}, kWindowFont, {},
                           platform::kSystemWindowColour, {});
@@ -395,7 +396,7 @@ void MainWindow::calculate() {
     if (std::holds_alternative<RunFindCommand>(outcome)) {
         findMyAddress();
     } else if (const auto* rejection = std::get_if<Rejection>(&outcome)) {
-        boxes_.show(rejection->message, kRejectionStyle, kRejectionTitle, [window = QPointer<MainWindow>(this)] {
+        boxes_.show(rejection->message, kRejectionStyle, shown::kRejectionTitle, [window = QPointer<MainWindow>(this)] {
             if (window) selectWholeText(window->addressField_);
         });
     } else if (const auto* error = std::get_if<TrappedError>(&outcome)) {
@@ -420,7 +421,7 @@ void MainWindow::findMyAddress() {
 
 void MainWindow::announceLookup() {
     if (addressField_->text() == ipBeforeLookup_ && hostNameField_->text() == hostNameBeforeLookup_) {
-        platform::announce(this, QString::fromUtf8(platform::accessible_texts::kNoAnswer));
+        platform::announce(this, QString::fromUtf8(shown::kNoAnswer));
     } else {
         platform::announceValues(this, {addressField_, hostNameField_});
     }

@@ -22,7 +22,6 @@ class ShellOpener;
 
 namespace miravel::calculator {
 
-inline constexpr const char* kRejectionTitle = "Revise";
 inline constexpr const char* kLinkPagePath = "ip/Enlace.php?Visita=";
 
 // The main window: the address field, the find and calculate commands, the

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "platform/accessible_texts.h"
+#include "resources/texts.h"
 
 namespace miravel::platform {
 namespace {
@@ -55,9 +55,9 @@ void announceValues(QWidget* window, std::initializer_list<QWidget*> controls) {
         if (!accessible) continue;
         const QString name = accessible->text(QAccessible::Name);
         const QString value = accessible->text(QAccessible::Value);
-        values.append(name.isEmpty() ? value : name + QString::fromUtf8(accessible_texts::kResultSeparator) + value);
+        values.append(name.isEmpty() ? value : name + QString::fromUtf8(texts::announcement::kResultSeparator) + value);
     }
-    announce(window, values.join(QString::fromUtf8(accessible_texts::kResultsSeparator)));
+    announce(window, values.join(QString::fromUtf8(texts::announcement::kResultsSeparator)));
 }
 
 }  // namespace miravel::platform

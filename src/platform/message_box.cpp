@@ -4,6 +4,7 @@
 #include <QMessageBox>
 
 #include "platform/window_modality.h"
+#include "resources/texts.h"
 
 namespace miravel::platform {
 namespace {
@@ -39,8 +40,8 @@ void QtMessageBoxes::show(const std::string& text, MessageStyle style, const std
 }
 
 void showErrorPair(MessageBoxes& boxes, int number, const std::string& description, AfterBox closed) {
-    boxes.show("Descripción: " + description, {.icon = MessageIcon::Critical}, "Error # " + std::to_string(number),
-               std::move(closed));
+    boxes.show(texts::message_box::kErrorDescription + description, {.icon = MessageIcon::Critical},
+               texts::message_box::kErrorTitle + std::to_string(number), std::move(closed));
 }
 
 }  // namespace miravel::platform

@@ -19,6 +19,7 @@
 #include "platform/system_about_box.h"
 #include "platform/termination_signals.h"
 #include "platform/toolkit_translation.h"
+#include "resources/texts.h"
 #include "startup/program_windows.h"
 #include "startup/splash_window.h"
 
@@ -29,12 +30,7 @@ constexpr int kExitUsage = 1;
 // connection's teardown does.
 constexpr std::chrono::seconds kTeardownLimit{2};
 
-void printUsage(std::ostream& out) {
-    out << "Uso: miravel                 abre la ventana\n"
-           "     miravel --calc DIRECCIÓN convierte una IP (por ejemplo 192.168.1.1) a decimal,\n"
-           "                              hexadecimal y enlace, sin ventana\n"
-           "Códigos de salida de --calc: 0 convertida, 2 rechazada, 3 error.\n";
-}
+void printUsage(std::ostream& out) { out << miravel::texts::command_line::kUsage; }
 
 bool variableSet(const char* name) {
     const char* value = std::getenv(name);
@@ -72,7 +68,7 @@ std::vector<char*> qtArguments(int argc, char** argv) {
 
 int runWindows(int argc, char** argv) {
     if (!displayAvailable(argc, argv)) {
-        std::cerr << "miravel: no hay pantalla (DISPLAY o WAYLAND_DISPLAY) para abrir la ventana.\n";
+        std::cerr << miravel::texts::command_line::kNoDisplay;
         printUsage(std::cerr);
         return kExitUsage;
     }
@@ -80,7 +76,7 @@ int runWindows(int argc, char** argv) {
     int argumentCount = static_cast<int>(arguments.size()) - 1;
     QApplication app(argumentCount, arguments.data());
     if (app.arguments().size() > 1) {
-        std::cerr << "miravel: argumento desconocido.\n";
+        std::cerr << miravel::texts::command_line::kUnknownArgument;
         printUsage(std::cerr);
         return kExitUsage;
     }
@@ -116,7 +112,7 @@ int main(int argc, char** argv) {
             const std::string_view first(argv[1]);
             if (first == "--calc") {
                 if (argc != 3) {
-                    std::cerr << "miravel: --calc necesita exactamente una dirección.\n";
+                    std::cerr << miravel::texts::command_line::kCalcNeedsOneAddress;
                     printUsage(std::cerr);
                     return kExitUsage;
                 }

@@ -30,6 +30,7 @@
 #include "platform/twips.h"
 #include "platform/window_modality.h"
 #include "platform/window_services.h"
+#include "resources/texts.h"
 #include "support/accessible_controls.h"
 #include "support/announcement_recorder.h"
 #include "support/message_box_recorder.h"
@@ -40,6 +41,9 @@ namespace miravel::about {
 namespace {
 
 using platform::twipsRect;
+namespace shown = texts::about_window;
+
+QString qs(const char* text) { return QString::fromUtf8(text); }
 
 // Stands in for the player: records every call in order, with the devices
 // the test chose, and lets a test look at the window at the moment of a call.
@@ -140,10 +144,10 @@ TEST_F(AboutWindowTest, LoadStepsRunInOrderBeforeTheDeviceCountAndTheMusic) {
         auto* about = owner.findChild<AboutWindow*>();
         ASSERT_NE(about, nullptr);
         if (call == "deviceCount") {
-            EXPECT_EQ(about->windowTitle(), "Acerca de Miravel");
+            EXPECT_EQ(about->windowTitle(), qs(shown::kTitlePrefix) + "Miravel");
             EXPECT_EQ(child<QLabel>(*about, "lblTitle")->text(), "Miravel v.1.0.22");
             EXPECT_EQ(child<QLabel>(*about, "lblAutor")->text(),
-                      "Hecho por Dorvane © " + QString::number(QDate::currentDate().year()));
+                      qs(shown::kCredit) + QString::number(QDate::currentDate().year()));
             EXPECT_FALSE(about->mask().isEmpty()) << "colour key applied before the device count";
             EXPECT_EQ(about->torchFrame(), 0);
             EXPECT_EQ(about->soundDeviceCount(), 0);
@@ -350,19 +354,19 @@ TEST_F(AboutWindowTest, ControlsSitAtTheirDesignPositionsWithTheirTips) {
         QString tip;
     };
     const Row rows[] = {
-        {child<QLabel>(about, "picIcon"), twipsRect(1995, 720, 540, 540), "Icono"},
+        {child<QLabel>(about, "picIcon"), twipsRect(1995, 720, 540, 540), qs(shown::kIconTip)},
         {child<QLabel>(about, "lblAutor"), twipsRect(2715, 840, 3765, 225), ""},
-        {child<SymbolButton>(about, "cmdSound"), twipsRect(6360, 720, 540, 540), "Música"},
+        {child<SymbolButton>(about, "cmdSound"), twipsRect(6360, 720, 540, 540), qs(shown::kMusicTip)},
         {child<QFrame>(about, "fraAbout"), twipsRect(1875, 1320, 5175, 87), ""},
-        {child<platform::ClickableLabel>(about, "imgCorreo"), twipsRect(1920, 1560, 480, 480), "Email"},
-        {child<platform::ClickableLabel>(about, "imgDonar"), twipsRect(2797, 1560, 690, 420), "Donar"},
-        {child<platform::ClickableLabel>(about, "imgCC"), twipsRect(3884, 1560, 1320, 465), "Creative Commons"},
-        {child<platform::ClickableLabel>(about, "imgWin"), twipsRect(5601, 1560, 480, 480), "Windows"},
-        {child<platform::ClickableLabel>(about, "imgWeb"), twipsRect(6480, 1560, 480, 480), "Web"},
+        {child<platform::ClickableLabel>(about, "imgCorreo"), twipsRect(1920, 1560, 480, 480), qs(shown::kMailTip)},
+        {child<platform::ClickableLabel>(about, "imgDonar"), twipsRect(2797, 1560, 690, 420), qs(shown::kDonateTip)},
+        {child<platform::ClickableLabel>(about, "imgCC"), twipsRect(3884, 1560, 1320, 465), qs(shown::kLicenceTip)},
+        {child<platform::ClickableLabel>(about, "imgWin"), twipsRect(5601, 1560, 480, 480), qs(shown::kSystemTip)},
+        {child<platform::ClickableLabel>(about, "imgWeb"), twipsRect(6480, 1560, 480, 480), qs(shown::kWebTip)},
         {child<TextBox>(about, "txtDatoVari"), twipsRect(1875, 2160, 5175, 975), ""},
-        {child<SymbolButton>(about, "cmdCopy"), twipsRect(6634, 2160, 420, 570), "Copiar"},
+        {child<SymbolButton>(about, "cmdCopy"), twipsRect(6634, 2160, 420, 570), qs(shown::kCopyTip)},
         {child<TextBox>(about, "txtDatos"), twipsRect(1875, 3120, 5175, 1335), ""},
-        {child<SymbolButton>(about, "cmdOK"), twipsRect(4020, 4590, 900, 450), "Aceptar"},
+        {child<SymbolButton>(about, "cmdOK"), twipsRect(4020, 4590, 900, 450), qs(shown::kAcceptTip)},
         {child<platform::PictureBox>(about, "AntoIz"), twipsRect(0, 480, 975, 1920), ""},
         {child<platform::PictureBox>(about, "AntoDe"), twipsRect(7920, 480, 975, 1920), ""},
     };
@@ -543,7 +547,7 @@ TEST_F(AboutWindowTest, LinksOpenTheirPagesTheMailLinkAndTheSystemAboutBox) {
     EXPECT_EQ(box.shown[0].owner, &about);
     EXPECT_EQ(box.shown[0].title, "Miravel");
     EXPECT_EQ(box.shown[0].text,
-              "Dorvane® " + std::to_string(QDate::currentDate().year()) + "\r\nDiseño y programación: Dorvane");
+              "Dorvane® " + std::to_string(QDate::currentDate().year()) + "\r\n" + shown::kDesignerLine);
     EXPECT_TRUE(box.shown[0].hasIcon);
     EXPECT_TRUE(about.isVisible());
 }
@@ -586,16 +590,16 @@ TEST_F(AboutWindowTest, EveryControlHasASpanishNameAndARole) {
     AboutWindow about(&owner, services(music));
     // clang-format off
     testing::expectAccessibleControls(about, {
-        {"cmdSound", "Música", QAccessible::CheckBox},  // a checkable button: checked while the music plays
-        {"imgCorreo", "Correo", QAccessible::Link},
-        {"imgDonar", "Donar", QAccessible::Link},
-        {"imgCC", "Licencia", QAccessible::Link},
-        {"imgWin", "Información del sistema", QAccessible::Link},
-        {"imgWeb", "Sitio web", QAccessible::Link},
-        {"txtDatoVari", "Memoria y tiempo encendido", QAccessible::EditableText},
-        {"cmdCopy", "Copiar", QAccessible::Button},
-        {"txtDatos", "Informe del sistema", QAccessible::EditableText},
-        {"cmdOK", "Aceptar", QAccessible::Button},
+        {"cmdSound", qs(shown::kMusicName), QAccessible::CheckBox},  // a checkable button: checked while the music plays
+        {"imgCorreo", qs(shown::kMailName), QAccessible::Link},
+        {"imgDonar", qs(shown::kDonateName), QAccessible::Link},
+        {"imgCC", qs(shown::kLicenceName), QAccessible::Link},
+        {"imgWin", qs(shown::kSystemInformationName), QAccessible::Link},
+        {"imgWeb", qs(shown::kWebSiteName), QAccessible::Link},
+        {"txtDatoVari", qs(shown::kMemoryPanelName), QAccessible::EditableText},
+        {"cmdCopy", qs(shown::kCopyName), QAccessible::Button},
+        {"txtDatos", qs(shown::kSystemReportName), QAccessible::EditableText},
+        {"cmdOK", qs(shown::kAcceptName), QAccessible::Button},
     });
     // clang-format on
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(child<QWidget>(about, "txtDatos"))->state().readOnly);
@@ -629,7 +633,7 @@ TEST_F(AboutWindowTest, CopyingTellsAssistiveTechnologyThatItCopied) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
     const int windowsBefore = static_cast<int>(QApplication::topLevelWidgets().size());
     about.copyReport();
-    EXPECT_EQ(recorder.heardLines(), "Copiado al portapapeles");
+    EXPECT_EQ(recorder.heardLines(), shown::kCopied);
     EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore) << "no new window";
 }
 

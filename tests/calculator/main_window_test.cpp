@@ -23,6 +23,7 @@
 #include "platform/message_box.h"
 #include "platform/twips.h"
 #include "platform/window_services.h"
+#include "resources/texts.h"
 #include "support/accessible_controls.h"
 #include "support/announcement_recorder.h"
 #include "support/message_box_recorder.h"
@@ -32,6 +33,11 @@ namespace miravel::calculator {
 namespace {
 
 using Shown = testing::MessageBoxRecorder::Shown;
+namespace shown = texts::main_window;
+
+QString qs(const char* text) { return QString::fromUtf8(text); }
+// A button's caption without its access key's mark.
+QString withoutAccessKey(const char* caption) { return qs(caption).remove(QLatin1Char('&')); }
 
 // The address checks' boxes: an information icon, laid out right to left.
 constexpr platform::MessageStyle kRejectionBox{platform::MessageIcon::Information,
@@ -189,17 +195,17 @@ TEST_F(MainWindowTest, TheFieldMenusShowNoShortcutsAndPastingRunsTheChangeRules)
 
     QApplication::clipboard()->setText(QStringLiteral("256"));
     openMenu(window.addressField(), [&](QMenu& menu) {
-        EXPECT_EQ(captions(menu),
-                  (QStringList{"Deshacer", "Rehacer", "Cortar", "Copiar", "Pegar", "Eliminar", "Seleccionar todo"}));
-        trigger(menu, QStringLiteral("Pegar"));
+        EXPECT_EQ(captions(menu), (QStringList{qs(shown::kUndo), qs(shown::kRedo), qs(shown::kCut), qs(shown::kCopy),
+                                               qs(shown::kPaste), qs(shown::kDelete), qs(shown::kSelectAll)}));
+        trigger(menu, qs(shown::kPaste));
     });
     settle();
     EXPECT_EQ(addressText(), "25") << "the Change check erased the character that broke the part";
 
     window.hostNameField()->setText(QStringLiteral("equipo.example"));
     openMenu(window.hostNameField(), [&](QMenu& menu) {
-        EXPECT_EQ(captions(menu), (QStringList{"Copiar", "Seleccionar todo"}));
-        trigger(menu, QStringLiteral("Seleccionar todo"));
+        EXPECT_EQ(captions(menu), (QStringList{qs(shown::kCopy), qs(shown::kSelectAll)}));
+        trigger(menu, qs(shown::kSelectAll));
     });
     EXPECT_EQ(window.hostNameField()->selectedText(), "equipo.example");
 }
@@ -296,18 +302,18 @@ TEST_F(MainWindowTest, EveryControlHasASpanishNameAndARole) {
     calculateAddress("192.168.1.1");
     // clang-format off
     testing::expectAccessibleControls(window, {
-        {"txtIp", "IP", QAccessible::EditableText},
-        {"cmdBuscar", "Buscar mi IP", QAccessible::Button},
-        {"txtHostName", "HOST", QAccessible::EditableText},
-        {"txtDec", "IP DEC", QAccessible::EditableText},
-        {"txtHex", "IP HEX", QAccessible::EditableText},
-        {"cmdCalcular", "Calcular Valores", QAccessible::Button},
+        {"txtIp", qs(shown::kAddressCaption), QAccessible::EditableText},
+        {"cmdBuscar", withoutAccessKey(shown::kFindButton), QAccessible::Button},
+        {"txtHostName", qs(shown::kHostCaption), QAccessible::EditableText},
+        {"txtDec", qs(shown::kDecimalCaption), QAccessible::EditableText},
+        {"txtHex", qs(shown::kHexCaption), QAccessible::EditableText},
+        {"cmdCalcular", withoutAccessKey(shown::kCalculateButton), QAccessible::Button},
         {"lblLink", "http://0xC0.0xA8.0x01.0x01", QAccessible::Link},
-        {"lblAcerca", "Acerca", QAccessible::Link},
+        {"lblAcerca", qs(shown::kAboutLink), QAccessible::Link},
     });
     // clang-format on
     EXPECT_EQ(QAccessible::queryAccessibleInterface(find<QWidget>("txtDec"))->text(QAccessible::Description),
-              "Valor Decimal");
+              qs(shown::kDecimalTip));
 }
 
 TEST_F(MainWindowTest, ResultsAndLookupsAreAnnouncedWithoutMovingTheFocus) {
@@ -391,7 +397,7 @@ TEST_F(MainWindowTest, RejectionsAndErrorsShowTheirBoxes) {
     calculateAddress("192.168.1.1");
     calculateAddress("1.2");
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0], (Shown{"La IP está mal digitada.", kRejectionBox, "Revise"}));
+    EXPECT_EQ(boxes.shown[0], (Shown{"La IP está mal digitada.", kRejectionBox, shown::kRejectionTitle}));
     EXPECT_EQ(window.addressField()->selectedText(), "1.2");
     // The caption line stays shown above an empty link.
     EXPECT_FALSE(find<QLabel>("lblVisita")->isHidden());
@@ -399,12 +405,14 @@ TEST_F(MainWindowTest, RejectionsAndErrorsShowTheirBoxes) {
     EXPECT_EQ(find<QLineEdit>("txtDec")->text(), "");
 
     calculateAddress("1..2.3");
-    EXPECT_EQ(boxes.shown.back(), (Shown{"No pusiste nada al lado del punto (.)", kRejectionBox, "Revise"}));
+    EXPECT_EQ(boxes.shown.back(),
+              (Shown{"No pusiste nada al lado del punto (.)", kRejectionBox, shown::kRejectionTitle}));
     // A value out of range survives the Change check only when the erase goes
     // elsewhere, as when the find command writes it while a button has the focus.
     find<QPushButton>("cmdBuscar")->setFocus();
     calculateAddress("256.1.1.1");
-    EXPECT_EQ(boxes.shown.back(), (Shown{"Has digitado un valor incorrecto para una IP", kRejectionBox, "Revise"}));
+    EXPECT_EQ(boxes.shown.back(),
+              (Shown{"Has digitado un valor incorrecto para una IP", kRejectionBox, shown::kRejectionTitle}));
     EXPECT_EQ(window.addressField()->selectedText(), "256.1.1.1");
 
     // Pasted text that is not a number passes the Change check untouched and
@@ -467,15 +475,15 @@ TEST_F(MainWindowTest, ControlsAreLaidOutAsDesigned) {
         const char* tip;
     };
     const std::vector<Row> rows = {
-        {window.addressField(), twipsRect(720, 240, 2535, 375), "Escriba IP"},
+        {window.addressField(), twipsRect(720, 240, 2535, 375), shown::kAddressTip},
         {find<QPushButton>("cmdBuscar"), twipsRect(3360, 240, 1215, 375), ""},
-        {window.hostNameField(), twipsRect(1080, 720, 3495, 375), "Nombre Servidor"},
-        {find<QLineEdit>("txtDec"), twipsRect(1935, 360, 2535, 375), "Valor Decimal"},
-        {find<QLineEdit>("txtHex"), twipsRect(1935, 960, 2535, 375), "Valor Hexadecimal"},
+        {window.hostNameField(), twipsRect(1080, 720, 3495, 375), shown::kHostNameTip},
+        {find<QLineEdit>("txtDec"), twipsRect(1935, 360, 2535, 375), shown::kDecimalTip},
+        {find<QLineEdit>("txtHex"), twipsRect(1935, 960, 2535, 375), shown::kHexTip},
         {find<QPushButton>("cmdCalcular"), twipsRect(1988, 2280, 1215, 495), ""},
-        {find<QFrame>("FraPrinc"), twipsRect(120, 120, 4935, 1335), "Escape para Limpiar"},
+        {find<QFrame>("FraPrinc"), twipsRect(120, 120, 4935, 1335), shown::kClearTip},
         {find<QLabel>("lblIp"), twipsRect(120, 240, 495, 255), ""},
-        {find<QFrame>("FraSeg"), twipsRect(120, 1560, 4935, 2895), "Escape para Limpiar"},
+        {find<QFrame>("FraSeg"), twipsRect(120, 1560, 4935, 2895), shown::kClearTip},
         {find<QLabel>("lblVisita"), twipsRect(668, 1560, 3855, 255), ""},
         {find<QLabel>("lblHex"), twipsRect(495, 960, 1335, 255), ""},
         {find<QLabel>("lblIpDec"), twipsRect(615, 360, 1215, 255), ""},
@@ -488,10 +496,10 @@ TEST_F(MainWindowTest, ControlsAreLaidOutAsDesigned) {
     EXPECT_EQ(window.size(), twipsRect(0, 0, 5190, 4635).size());
     EXPECT_EQ(window.windowTitle(), "Miravel");
     EXPECT_EQ(find<QLabel>("lblAcerca")->pos(), twipsRect(0, 4440, 0, 0).topLeft());
-    EXPECT_EQ(find<QLabel>("lblAcerca")->text(), "Acerca");
+    EXPECT_EQ(find<QLabel>("lblAcerca")->text(), qs(shown::kAboutLink));
     EXPECT_TRUE(find<QLabel>("lblAcerca")->font().underline());
-    EXPECT_EQ(find<QPushButton>("cmdBuscar")->text(), "&Buscar mi IP");
-    EXPECT_EQ(find<QPushButton>("cmdCalcular")->text(), "&Calcular Valores");
+    EXPECT_EQ(find<QPushButton>("cmdBuscar")->text(), qs(shown::kFindButton));
+    EXPECT_EQ(find<QPushButton>("cmdCalcular")->text(), qs(shown::kCalculateButton));
     EXPECT_TRUE(find<QPushButton>("cmdCalcular")->isDefault());
     EXPECT_EQ(window.addressField()->maxLength(), 15);
     EXPECT_EQ(window.hostNameField()->text(), QString::fromUtf8(kHostNamePrompt));
