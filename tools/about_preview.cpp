@@ -9,31 +9,40 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "about/frm_about.h"
+#include "about/about_window.h"
+#include "about/music_control.h"
 #include "about/text_box.h"
-#include "calculator/frm_main.h"
+#include "calculator/main_window.h"
 #include "platform/clipboard.h"
+#include "platform/message_box.h"
 #include "platform/pictures.h"
+#include "platform/shell_open.h"
+#include "platform/system_about_box.h"
 
 int main(int argc, char** argv) {
     const bool print = argc > 1 && std::strcmp(argv[1], "--print") == 0;
     QApplication app(argc, argv);
     QApplication::setWindowIcon(miravel::platform::programIcon());
-    miravel::calculator::frmMain main;
-    main.setAboutCommand([&main] { miravel::about::showAboutWindow(&main); });
+    miravel::platform::QtMessageBoxes messageBoxes;
+    miravel::platform::DesktopShellOpener shell;
+    miravel::platform::QtSystemAboutBox systemAboutBox;
+    miravel::about::PlayerMusicControl music;
+    const miravel::about::AboutServices services{music, shell, systemAboutBox};
+    miravel::calculator::MainWindow main(messageBoxes, shell);
+    main.setAboutCommand([&main, &services] { miravel::about::showAboutWindow(&main, services); });
     main.show();
     if (print) {
-        QTimer::singleShot(0, &main, [&main] {
-            miravel::about::frmAbout about(&main);
+        QTimer::singleShot(0, &main, [&main, &services] {
+            miravel::about::AboutWindow about(&main, services);
             about.show();
-            about.tmrAbout_Timer();
-            about.cmdCopy_Click();
+            about.refreshMemoryPanel();
+            about.copyReport();
             std::cout << miravel::platform::clipboardText() << "\n";
-            about.cmdOK_Click();
+            about.accept();
             QApplication::quit();
         });
     } else {
-        QTimer::singleShot(0, &main, [&main] { main.lblAcerca_Click(); });
+        QTimer::singleShot(0, &main, [&main] { main.openAbout(); });
     }
     return app.exec();
 }

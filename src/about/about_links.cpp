@@ -1,16 +1,17 @@
 #include "about/about_links.h"
 
+#include "resources/texts.h"
+
 namespace miravel::about {
 
 std::string mailLink(std::string_view programFileBaseName) {
     std::string link = "mailto:";
     link += kMakerContactAddress;
-    link += "?Subject=Acerca del software ";
+    link += "?Subject=";
+    link += texts::about_window::kMailSubject;
     link += programFileBaseName;
-    link += "&";
-    link +=
-        "body=Estimado Dorvane, le envío este Email para felicitarlo por tan grandioso software, y además para "
-        "expresarle el siguiente comentario: ";
+    link += "&body=";
+    link += texts::about_window::kMailBody;
     return link;
 }
 

@@ -1,10 +1,10 @@
 #include "about/music_control.h"
 
+#include <chrono>
+
 #include "music/player.h"
 #include "platform/program_resources.h"
 #include "platform/wave_output.h"
-
-#include <chrono>
 
 namespace miravel::about {
 namespace {
@@ -15,36 +15,21 @@ namespace {
 // window, and waits for it when there is none yet.
 constexpr std::chrono::milliseconds kCountPatience{40};
 
-class PlayerMusicControl final : public MusicControl {
-public:
-    int deviceCount() override { return platform::waveOutputDeviceCountWithin(kCountPatience).value_or(1); }
-    void play(std::uintptr_t resource) override {
-        player_.play(platform::findResource(platform::kProgramModule, platform::kResourceTypeRawData,
-                                            static_cast<std::uint32_t>(resource)));
-    }
-    void stop() override { player_.stop(); }
-    void pause() override { player_.pause(); }
-    void resume() override { player_.resume(); }
-
-private:
-    music::Player player_;
-};
-
-MusicControl* current = nullptr;
-
-MusicControl& realPlayer() {
-    static PlayerMusicControl control;
-    return control;
-}
-
 }  // namespace
 
-MusicControl& musicControl() { return current ? *current : realPlayer(); }
+PlayerMusicControl::PlayerMusicControl() : player_(std::make_unique<music::Player>()) {}
 
-MusicControl* replaceMusicControl(MusicControl* replacement) {
-    MusicControl* previous = current;
-    current = replacement;
-    return previous;
+PlayerMusicControl::~PlayerMusicControl() = default;
+
+int PlayerMusicControl::deviceCount() { return platform::waveOutputDeviceCountWithin(kCountPatience).value_or(1); }
+
+void PlayerMusicControl::play(std::uintptr_t resource) {
+    player_->play(platform::findResource(platform::kProgramModule, platform::kResourceTypeRawData,
+                                         static_cast<std::uint32_t>(resource)));
 }
+
+void PlayerMusicControl::stop() { player_->stop(); }
+void PlayerMusicControl::pause() { player_->pause(); }
+void PlayerMusicControl::resume() { player_->resume(); }
 
 }  // namespace miravel::about

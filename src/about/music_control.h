@@ -1,10 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+
+namespace miravel::music {
+class Player;
+}
 
 // The about window's door to the music player: the sound device count and the
 // calls that start, stop, pause and resume the window's music. None of them
-// waits for the sound device. Tests install a recorder in its place.
+// waits for the sound device. The window is handed the control it uses; tests
+// hand it a recorder.
 namespace miravel::about {
 
 // The program's own tune: resource 101 of the raw-data type.
@@ -23,9 +29,23 @@ public:
     virtual void resume() = 0;
 };
 
-// The control in use: the real player unless a replacement was installed.
-MusicControl& musicControl();
-// Installs a replacement (nullptr restores the real player); returns the previous one.
-MusicControl* replaceMusicControl(MusicControl* replacement);
+// The program's own player, made once and shared by every opening of the
+// about window.
+class PlayerMusicControl final : public MusicControl {
+public:
+    PlayerMusicControl();
+    ~PlayerMusicControl() override;
+    PlayerMusicControl(const PlayerMusicControl&) = delete;
+    PlayerMusicControl& operator=(const PlayerMusicControl&) = delete;
+
+    int deviceCount() override;
+    void play(std::uintptr_t resource) override;
+    void stop() override;
+    void pause() override;
+    void resume() override;
+
+private:
+    std::unique_ptr<music::Player> player_;
+};
 
 }  // namespace miravel::about

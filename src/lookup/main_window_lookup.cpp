@@ -3,7 +3,7 @@
 #include <QEvent>
 #include <QTimer>
 
-#include "calculator/frm_main.h"
+#include "calculator/main_window.h"
 #include "platform/network_worker.h"
 #include "platform/settings.h"
 
@@ -48,16 +48,16 @@ void MainWindowLookup::yieldThen(std::function<void()> next) { QTimer::singleSho
 
 ServiceEndpoints userEndpoints() { return endpointsFrom(platform::UserSettings()); }
 
-void installFindCommand(calculator::frmMain& window, std::shared_ptr<platform::Network> network,
+void installFindCommand(calculator::MainWindow& window, std::shared_ptr<platform::Network> network,
                         ServiceEndpoints endpoints, std::filesystem::path temporaryFolder) {
     // Destroyed in reverse order: the command first (cancelled), then the
     // worker (its thread joined, its undelivered results dropped).
     struct Lookup {
-        Lookup(calculator::frmMain& window, std::shared_ptr<platform::Network> network, ServiceEndpoints endpoints,
+        Lookup(calculator::MainWindow& window, std::shared_ptr<platform::Network> network, ServiceEndpoints endpoints,
                std::filesystem::path temporaryFolder)
             : mainWindow(window),
               worker(std::move(network)),
-              pages(mainWindow, worker, std::move(temporaryFolder)),
+              pages(mainWindow, worker, window.messageBoxes(), std::move(temporaryFolder)),
               command(mainWindow, worker, pages, std::move(endpoints)),
               cancelOnClose(window, command) {}
         MainWindowLookup mainWindow;
@@ -68,7 +68,7 @@ void installFindCommand(calculator::frmMain& window, std::shared_ptr<platform::N
     };
     auto lookup =
         std::make_shared<Lookup>(window, std::move(network), std::move(endpoints), std::move(temporaryFolder));
-    window.setFindCommand([lookup, guarded = QPointer<calculator::frmMain>(&window)] {
+    window.setFindCommand([lookup, guarded = QPointer<calculator::MainWindow>(&window)] {
         if (!guarded) return;
         guarded->setCommandRunning(true);
         lookup->command.start([guarded] {

@@ -12,7 +12,7 @@
 #include "platform/network.h"
 
 namespace miravel::calculator {
-class frmMain;
+class MainWindow;
 }
 
 namespace miravel::lookup {
@@ -23,7 +23,7 @@ namespace miravel::lookup {
 // loop. A window that has gone is passed over.
 class MainWindowLookup final : public AddressFields, public PageFetchWindow {
 public:
-    explicit MainWindowLookup(calculator::frmMain& window) : window_(&window) {}
+    explicit MainWindowLookup(calculator::MainWindow& window) : window_(&window) {}
 
     std::string ipText() const override;
     void setIpText(const std::string& text) override;
@@ -34,7 +34,7 @@ public:
     void yieldThen(std::function<void()> next) override;
 
 private:
-    QPointer<calculator::frmMain> window_;
+    QPointer<calculator::MainWindow> window_;
     // The steps waiting for the event loop; they go with this object.
     QObject pending_;
 };
@@ -48,7 +48,7 @@ ServiceEndpoints userEndpoints();
 // temporary folder; by default the real ones. The network's calls run on a
 // worker thread of the command's own. One command runs at a time; closing the
 // window cancels it at once, its transfer aborted.
-void installFindCommand(calculator::frmMain& window,
+void installFindCommand(calculator::MainWindow& window,
                         std::shared_ptr<platform::Network> network = std::make_shared<platform::CurlNetwork>(),
                         ServiceEndpoints endpoints = userEndpoints(),
                         std::filesystem::path temporaryFolder = PageFetch::defaultTemporaryFolder());

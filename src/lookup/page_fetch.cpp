@@ -5,7 +5,6 @@
 #include <system_error>
 
 #include "lookup/page_text.h"
-#include "platform/message_box.h"
 #include "platform/temporary_file.h"
 
 namespace miravel::lookup {
@@ -33,8 +32,9 @@ std::string describe(int number) {
 
 }  // namespace
 
-PageFetch::PageFetch(PageFetchWindow& window, platform::NetworkCalls& network, std::filesystem::path temporaryFolder)
-    : window_(window), network_(network), temporaryFolder_(std::move(temporaryFolder)) {}
+PageFetch::PageFetch(PageFetchWindow& window, platform::NetworkCalls& network, platform::MessageBoxes& boxes,
+                     std::filesystem::path temporaryFolder)
+    : window_(window), network_(network), boxes_(boxes), temporaryFolder_(std::move(temporaryFolder)) {}
 
 std::filesystem::path PageFetch::defaultTemporaryFolder() { return platform::TemporaryFile::userFolder(); }
 
@@ -49,7 +49,7 @@ void PageFetch::GetPage(const std::string& sUrl, Reply reply) {
             window_.setBusyPointer(false);
             const int number = file.error().value();
             platform::showErrorPair(
-                number,
+                boxes_, number,
                 "No se pudo crear el archivo temporal en " + temporaryFolder_.string() + ": " + describe(number),
                 [reply] { reply(""); });
             return;
@@ -62,19 +62,19 @@ void PageFetch::GetPage(const std::string& sUrl, Reply reply) {
                 if (!download && download.error().fileError != 0) {
                     const int number = download.error().fileError;
                     platform::showErrorPair(
-                        number,
+                        boxes_, number,
                         "No se pudo escribir el archivo temporal " + kept->createdAs() + ": " + describe(number),
                         [reply] { reply(""); });
                     return;
                 }
                 if (!download) {
-                    platform::messageBoxes().show(kOfflineText, platform::kMessageCritical, kOfflineTitle,
-                                                  [reply] { reply(""); });
+                    boxes_.show(kOfflineText, {.icon = platform::MessageIcon::Critical}, kOfflineTitle,
+                                [reply] { reply(""); });
                     return;
                 }
                 const auto bytes = kept->readAll();
                 if (!bytes) {
-                    platform::showErrorPair(bytes.error().value(), describe(bytes.error().value()),
+                    platform::showErrorPair(boxes_, bytes.error().value(), describe(bytes.error().value()),
                                             [reply] { reply(""); });
                     return;
                 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/message_box.h"
 #include "platform/network_calls.h"
 
 namespace miravel::lookup {
@@ -27,7 +28,7 @@ class PageFetch {
 public:
     using Reply = std::function<void(std::string)>;
 
-    PageFetch(PageFetchWindow& window, platform::NetworkCalls& network,
+    PageFetch(PageFetchWindow& window, platform::NetworkCalls& network, platform::MessageBoxes& boxes,
               std::filesystem::path temporaryFolder = defaultTemporaryFolder());
 
     // Hands `reply` the whole reply, line breaks and blanks included; "" after
@@ -49,6 +50,7 @@ public:
 private:
     PageFetchWindow& window_;
     platform::NetworkCalls& network_;
+    platform::MessageBoxes& boxes_;
     std::filesystem::path temporaryFolder_;
     unsigned generation_ = 0;
 };

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "platform/accessible_texts.h"
+#include "resources/texts.h"
 
 namespace miravel::platform {
 namespace {
@@ -39,7 +39,7 @@ QAccessibleInterface* accessibleFor(const QString& className, QObject* object) {
 void announce(QWidget* window, const QString& message) {
     static const bool factoryInstalled = (QAccessible::installFactory(accessibleFor), true);
     (void)factoryInstalled;
-    auto* announcer = window->findChild<Announcer*>(QString::fromLatin1(kAnnouncerName), Qt::FindDirectChildrenOnly);
+    auto* announcer = window->findChild<Announcer*>(QString(), Qt::FindDirectChildrenOnly);
     if (!announcer) announcer = new Announcer(window);
     announcer->say(message);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
@@ -55,9 +55,9 @@ void announceValues(QWidget* window, std::initializer_list<QWidget*> controls) {
         if (!accessible) continue;
         const QString name = accessible->text(QAccessible::Name);
         const QString value = accessible->text(QAccessible::Value);
-        values.append(name.isEmpty() ? value : name + QString::fromUtf8(accessible_texts::kResultSeparator) + value);
+        values.append(name.isEmpty() ? value : name + QString::fromUtf8(texts::announcement::kResultSeparator) + value);
     }
-    announce(window, values.join(QString::fromUtf8(accessible_texts::kResultsSeparator)));
+    announce(window, values.join(QString::fromUtf8(texts::announcement::kResultsSeparator)));
 }
 
 }  // namespace miravel::platform

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -74,6 +76,16 @@ void applyDesign(QWidget* control, std::string_view name, const TwipsBox& box, c
 // Tab moves through a window's controls in the order of its table; controls
 // that take no focus from Tab are passed over. Returns the controls Tab reaches.
 std::vector<QWidget*> chainTabOrder(std::span<QWidget* const> controlsInTableOrder);
+
+// The index of the row named `name`. Asked for in a constant expression, a
+// name missing from the table fails to compile.
+template <typename Kind, std::size_t Rows>
+constexpr std::size_t rowNamed(const ControlDesign<Kind> (&table)[Rows], std::string_view name) {
+    for (std::size_t row = 0; row < Rows; ++row) {
+        if (table[row].name == name) return row;
+    }
+    throw std::invalid_argument("no control of this name in the table");
+}
 
 template <typename Kind>
 void applyDesign(QWidget* control, const ControlDesign<Kind>& row) {

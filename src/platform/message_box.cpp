@@ -4,56 +4,44 @@
 #include <QMessageBox>
 
 #include "platform/window_modality.h"
+#include "resources/texts.h"
 
 namespace miravel::platform {
 namespace {
 
-QMessageBox::Icon iconOf(unsigned flags) {
-    switch (flags & kMessageIconMask) {
-    case kMessageCritical: return QMessageBox::Critical;
-    case kMessageQuestion: return QMessageBox::Question;
-    case kMessageExclamation: return QMessageBox::Warning;
-    case kMessageInformation: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+QMessageBox::Icon iconOf(MessageIcon icon) {
+    switch (icon) {
+    case MessageIcon::Critical: return QMessageBox::Critical;
+    case MessageIcon::Question: return QMessageBox::Question;
+    case MessageIcon::Warning: return QMessageBox::Warning;
+    case MessageIcon::Information: return QMessageBox::Information;
+    case MessageIcon::None: break;
     }
+    return QMessageBox::NoIcon;
 }
-
-class QtMessageBoxes final : public MessageBoxes {
-public:
-    void show(const std::string& text, unsigned flags, const std::string& title, AfterBox closed) override {
-        auto* box = new QMessageBox(QApplication::activeWindow());
-        box->setObjectName(QStringLiteral("messageBox"));
-        box->setWindowFlag(Qt::Dialog);
-        box->setTextFormat(Qt::PlainText);
-        box->setText(QString::fromStdString(text));
-        box->setWindowTitle(QString::fromStdString(title));
-        box->setStandardButtons(QMessageBox::Ok);
-        box->setIcon(iconOf(flags));
-        if (flags & kMessageRightToLeft) box->setLayoutDirection(Qt::RightToLeft);
-        QObject::connect(box, &QDialog::finished, box, [box, closed = std::move(closed)] {
-            box->deleteLater();
-            if (closed) closed();
-        });
-        showOverOwner(box);
-    }
-};
-
-QtMessageBoxes realBoxes;
-MessageBoxes* current = nullptr;
 
 }  // namespace
 
-MessageBoxes& messageBoxes() { return current ? *current : realBoxes; }
-
-MessageBoxes* replaceMessageBoxes(MessageBoxes* replacement) {
-    MessageBoxes* previous = current;
-    current = replacement;
-    return previous;
+void QtMessageBoxes::show(const std::string& text, MessageStyle style, const std::string& title, AfterBox closed) {
+    auto* box = new QMessageBox(QApplication::activeWindow());
+    box->setObjectName(QStringLiteral("messageBox"));
+    box->setWindowFlag(Qt::Dialog);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(QString::fromStdString(text));
+    box->setWindowTitle(QString::fromStdString(title));
+    box->setStandardButtons(QMessageBox::Ok);
+    box->setIcon(iconOf(style.icon));
+    if (style.layout == MessageLayout::RightToLeft) box->setLayoutDirection(Qt::RightToLeft);
+    QObject::connect(box, &QDialog::finished, box, [box, closed = std::move(closed)] {
+        box->deleteLater();
+        if (closed) closed();
+    });
+    showOverOwner(box);
 }
 
-void showErrorPair(int number, const std::string& description, AfterBox closed) {
-    messageBoxes().show("Descripción: " + description, kMessageCritical, "Error # " + std::to_string(number),
-                        std::move(closed));
+void showErrorPair(MessageBoxes& boxes, int number, const std::string& description, AfterBox closed) {
+    boxes.show(texts::message_box::kErrorDescription + description, {.icon = MessageIcon::Critical},
+               texts::message_box::kErrorTitle + std::to_string(number), std::move(closed));
 }
 
 }  // namespace miravel::platform

@@ -8,23 +8,9 @@ namespace {
 
 QUrl urlOf(const std::string& target) { return QUrl(QString::fromStdString(target), QUrl::TolerantMode); }
 
-class DesktopShellOpener final : public ShellOpener {
-public:
-    void open(const std::string& target) override { QDesktopServices::openUrl(urlOf(target)); }
-};
-
-DesktopShellOpener realOpener;
-ShellOpener* current = nullptr;
-
 }  // namespace
 
-ShellOpener& shellOpener() { return current ? *current : realOpener; }
-
-ShellOpener* replaceShellOpener(ShellOpener* replacement) {
-    ShellOpener* previous = current;
-    current = replacement;
-    return previous;
-}
+void DesktopShellOpener::open(const std::string& target) { QDesktopServices::openUrl(urlOf(target)); }
 
 bool isOpenableTarget(const std::string& target) {
     const QUrl url = urlOf(target);
@@ -33,8 +19,8 @@ bool isOpenableTarget(const std::string& target) {
     return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto");
 }
 
-void shellOpen(const std::string& target) {
-    if (isOpenableTarget(target)) shellOpener().open(target);
+void shellOpen(ShellOpener& opener, const std::string& target) {
+    if (isOpenableTarget(target)) opener.open(target);
 }
 
 }  // namespace miravel::platform

@@ -2,8 +2,8 @@
 
 #include <string>
 
-// Opens a web page or a "mailto:" target in the user's default program. Every
-// request goes through shellOpener(), so tests can swap in a recorder.
+// Opens a web page or a "mailto:" target in the user's default program. The
+// windows are handed the opener they use; tests hand them a recorder.
 namespace miravel::platform {
 
 class ShellOpener {
@@ -13,13 +13,15 @@ public:
     virtual void open(const std::string& target) = 0;
 };
 
-ShellOpener& shellOpener();
-// Installs a replacement (nullptr restores the real one); returns the previous one.
-ShellOpener* replaceShellOpener(ShellOpener* replacement);
+// The user's default programs, through the desktop's URL handlers.
+class DesktopShellOpener final : public ShellOpener {
+public:
+    void open(const std::string& target) override;
+};
 
 // Only http:, https: and mailto: targets are opened; any other target is
 // ignored, so no text can make the program open a local file or run a program.
-void shellOpen(const std::string& target);
+void shellOpen(ShellOpener& opener, const std::string& target);
 bool isOpenableTarget(const std::string& target);
 
 }  // namespace miravel::platform

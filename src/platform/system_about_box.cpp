@@ -9,31 +9,17 @@ namespace {
 
 constexpr int kIconPixels = 32;
 
-class QtSystemAboutBox final : public SystemAboutBox {
-public:
-    void show(QWidget* owner, const std::string& title, const std::string& text, const QIcon& icon) override {
-        auto* box = new QMessageBox(owner);
-        box->setWindowFlag(Qt::Dialog);
-        box->setWindowTitle(QString::fromStdString(title));
-        box->setText(QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-        box->setIconPixmap(icon.pixmap(kIconPixels, kIconPixels));
-        box->setStandardButtons(QMessageBox::Ok);
-        QObject::connect(box, &QDialog::finished, box, &QObject::deleteLater);
-        showOverOwner(box);
-    }
-};
-
-QtSystemAboutBox realBox;
-SystemAboutBox* current = nullptr;
-
 }  // namespace
 
-SystemAboutBox& systemAboutBox() { return current ? *current : realBox; }
-
-SystemAboutBox* replaceSystemAboutBox(SystemAboutBox* replacement) {
-    SystemAboutBox* previous = current;
-    current = replacement;
-    return previous;
+void QtSystemAboutBox::show(QWidget* owner, const std::string& title, const std::string& text, const QIcon& icon) {
+    auto* box = new QMessageBox(owner);
+    box->setWindowFlag(Qt::Dialog);
+    box->setWindowTitle(QString::fromStdString(title));
+    box->setText(QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    box->setIconPixmap(icon.pixmap(kIconPixels, kIconPixels));
+    box->setStandardButtons(QMessageBox::Ok);
+    QObject::connect(box, &QDialog::finished, box, &QObject::deleteLater);
+    showOverOwner(box);
 }
 
 }  // namespace miravel::platform

@@ -7,8 +7,8 @@
 class QWidget;
 
 // The system's about box: a box with a title, a text of two lines and an
-// icon, shown over its owner, which takes no input until it is closed. Every box goes through systemAboutBox(), so
-// tests can record it.
+// icon, shown over its owner, which takes no input until it is closed. The
+// about window is handed the box it shows; tests hand it a recorder.
 namespace miravel::platform {
 
 class SystemAboutBox {
@@ -19,8 +19,10 @@ public:
     virtual void show(QWidget* owner, const std::string& title, const std::string& text, const QIcon& icon) = 0;
 };
 
-SystemAboutBox& systemAboutBox();
-// Installs a replacement (nullptr restores the real box); returns the previous one.
-SystemAboutBox* replaceSystemAboutBox(SystemAboutBox* replacement);
+// Qt's message box with the icon in its corner.
+class QtSystemAboutBox final : public SystemAboutBox {
+public:
+    void show(QWidget* owner, const std::string& title, const std::string& text, const QIcon& icon) override;
+};
 
 }  // namespace miravel::platform

@@ -8,14 +8,20 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "about/music_control.h"
 #include "app_version.h"
 #include "calculator/calc_command_line.h"
 #include "platform/display_compositor.h"
 #include "platform/exit_deadline.h"
+#include "platform/message_box.h"
 #include "platform/pictures.h"
+#include "platform/shell_open.h"
+#include "platform/system_about_box.h"
 #include "platform/termination_signals.h"
 #include "platform/toolkit_translation.h"
-#include "startup/frm_splash.h"
+#include "resources/texts.h"
+#include "startup/program_windows.h"
+#include "startup/splash_window.h"
 
 namespace {
 
@@ -24,12 +30,7 @@ constexpr int kExitUsage = 1;
 // connection's teardown does.
 constexpr std::chrono::seconds kTeardownLimit{2};
 
-void printUsage(std::ostream& out) {
-    out << "Uso: miravel                 abre la ventana\n"
-           "     miravel --calc DIRECCIÓN convierte una IP (por ejemplo 192.168.1.1) a decimal,\n"
-           "                              hexadecimal y enlace, sin ventana\n"
-           "Códigos de salida de --calc: 0 convertida, 2 rechazada, 3 error.\n";
-}
+void printUsage(std::ostream& out) { out << miravel::texts::command_line::kUsage; }
 
 bool variableSet(const char* name) {
     const char* value = std::getenv(name);
@@ -67,7 +68,7 @@ std::vector<char*> qtArguments(int argc, char** argv) {
 
 int runWindows(int argc, char** argv) {
     if (!displayAvailable(argc, argv)) {
-        std::cerr << "miravel: no hay pantalla (DISPLAY o WAYLAND_DISPLAY) para abrir la ventana.\n";
+        std::cerr << miravel::texts::command_line::kNoDisplay;
         printUsage(std::cerr);
         return kExitUsage;
     }
@@ -75,7 +76,7 @@ int runWindows(int argc, char** argv) {
     int argumentCount = static_cast<int>(arguments.size()) - 1;
     QApplication app(argumentCount, arguments.data());
     if (app.arguments().size() > 1) {
-        std::cerr << "miravel: argumento desconocido.\n";
+        std::cerr << miravel::texts::command_line::kUnknownArgument;
         printUsage(std::cerr);
         return kExitUsage;
     }
@@ -84,7 +85,13 @@ int runWindows(int argc, char** argv) {
     QApplication::setWindowIcon(miravel::platform::programIcon());
     miravel::platform::loadSpanishToolkitTexts();
     const miravel::platform::TerminationSignals terminationSignals;
-    (new miravel::startup::frmSplash)->show();
+    // The windows' services: they outlive every window, deleted below.
+    miravel::platform::QtMessageBoxes messageBoxes;
+    miravel::platform::DesktopShellOpener shell;
+    miravel::platform::QtSystemAboutBox systemAboutBox;
+    miravel::about::PlayerMusicControl music;
+    const miravel::startup::WindowServices services{messageBoxes, shell, systemAboutBox, music};
+    (new miravel::startup::SplashWindow([&services] { miravel::startup::showMainWindow(services); }))->show();
     const int status = app.exec();
     miravel::platform::endProcessWithin(kTeardownLimit, status);
     // The windows closed on the way out are deleted here, and with them
@@ -105,7 +112,7 @@ int main(int argc, char** argv) {
             const std::string_view first(argv[1]);
             if (first == "--calc") {
                 if (argc != 3) {
-                    std::cerr << "miravel: --calc necesita exactamente una dirección.\n";
+                    std::cerr << miravel::texts::command_line::kCalcNeedsOneAddress;
                     printUsage(std::cerr);
                     return kExitUsage;
                 }

@@ -31,7 +31,7 @@ std::string closedBase() { return "http://127.0.0.1:" + std::to_string(testing::
 
 class FindCommandTest : public ::testing::Test {
 protected:
-    FindCommandTest() : network_(curl_, log), window_(log), pages_(window_, calls_, scratch.path()) {
+    FindCommandTest() : network_(curl_, log), window_(log), pages_(window_, calls_, boxes, scratch.path()) {
         fields.ip = "10.0.0.1";
         fields.hostName = "antes";
     }
@@ -285,7 +285,7 @@ TEST(FindCommandTime, ADrippingServerUsesUpTheCommandsTimeAndTheRestIsNotAsked) 
                                    .command = std::chrono::seconds(3),
                                    .maxReplyBytes = 4096});
     platform::DirectNetworkCalls calls(network);
-    PageFetch pages(window, calls, scratch.path());
+    PageFetch pages(window, calls, boxes, scratch.path());
     testing::PlainFields fields;
     fields.ip = "10.0.0.1";
     findMyAddress(fields, calls, pages, ipServiceEndpoints(primary.address(), primary.address(), mirror.address()));
@@ -306,17 +306,12 @@ TEST(FindCommandTime, ADrippingServerUsesUpTheCommandsTimeAndTheRestIsNotAsked) 
 // A user who takes a while to close each message box.
 class SlowReader final : public platform::MessageBoxes {
 public:
-    SlowReader() : previous_(platform::replaceMessageBoxes(this)) {}
-    ~SlowReader() override { platform::replaceMessageBoxes(previous_); }
-    void show(const std::string&, unsigned, const std::string&, platform::AfterBox closed) override {
+    void show(const std::string&, platform::MessageStyle, const std::string&, platform::AfterBox closed) override {
         ++shown;
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         closed();
     }
     int shown = 0;
-
-private:
-    platform::MessageBoxes* previous_;
 };
 
 TEST(FindCommandTime, TimeSpentOnAMessageBoxIsNotNetworkTime) {
@@ -332,7 +327,7 @@ TEST(FindCommandTime, TimeSpentOnAMessageBoxIsNotNetworkTime) {
                                    .command = std::chrono::seconds(1),
                                    .maxReplyBytes = 4096});
     platform::DirectNetworkCalls calls(network);
-    PageFetch pages(window, calls, scratch.path());
+    PageFetch pages(window, calls, reader, scratch.path());
     testing::PlainFields fields;
     findMyAddress(fields, calls, pages, ipServiceEndpoints(primary.address(), primary.address(), primary.address()));
     EXPECT_EQ(reader.shown, 1);
@@ -393,7 +388,7 @@ struct PendingRunSetting {
     EventLog log;
     testing::RecordingWindow window{log};
     PendingCalls calls;
-    PageFetch pages{window, calls, scratch.path()};
+    PageFetch pages{window, calls, boxes, scratch.path()};
     testing::PlainFields fields;
     ServiceEndpoints endpoints = ipServiceEndpoints("http://a", "http://h", "http://m");
 };

@@ -17,7 +17,8 @@
 namespace miravel::testing {
 
 // The box a failed download shows.
-inline const MessageBoxRecorder::Shown kOfflineBox{"Servidor fuera de línea", 0x10, "Sin Conexión!"};
+inline const MessageBoxRecorder::Shown kOfflineBox{
+    "Servidor fuera de línea", {platform::MessageIcon::Critical}, "Sin Conexión!"};
 
 // Short limits keep the silent-server cases quick; nothing measures time.
 inline constexpr platform::NetworkLimits kShortLimits{

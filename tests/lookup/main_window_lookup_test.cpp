@@ -12,13 +12,14 @@
 
 #include <fstream>
 
-#include "calculator/frm_main.h"
+#include "calculator/main_window.h"
 #include "lookup/page_text.h"
 #include "lookup_test_support.h"
 #include "platform/clickable_label.h"
 #include "support/announcement_recorder.h"
 #include "support/loopback_http_server.h"
 #include "support/message_box_recorder.h"
+#include "support/shell_open_recorder.h"
 
 namespace miravel::lookup {
 namespace {
@@ -35,7 +36,7 @@ void settle() {
 
 // The window's event loop runs until the command has ended (bounded only so
 // that a broken build fails instead of hanging).
-bool commandEnds(const calculator::frmMain& window) {
+bool commandEnds(const calculator::MainWindow& window) {
     return QTest::qWaitFor([&] { return !window.commandRunning(); }, 60000);
 }
 
@@ -95,10 +96,11 @@ protected:
     bool pointerIsDefault() const { return window.cursor().shape() == Qt::ArrowCursor; }
 
     testing::MessageBoxRecorder boxes;
+    testing::ShellOpenRecorder shell;
     testing::ScratchFolder scratch;
     LoopbackHttpServer primary;
     LoopbackHttpServer mirror;
-    calculator::frmMain window;
+    calculator::MainWindow window{boxes, shell};
     bool waitingEventRan = false;
     std::shared_ptr<WatchingNetwork> network;
 };
@@ -107,8 +109,8 @@ TEST_F(MainWindowFind, TheFindButtonFillsBothFieldsWithTheBusyPointerOnlyDuringD
     const testing::AnnouncementRecorder heard;
     clickFind();
     EXPECT_EQ(heard.heardLines(), "IP: 198.51.100.1. HOST: primario.example") << "told once, when it has ended";
-    EXPECT_EQ(text(window.txtIp()), "198.51.100.1");
-    EXPECT_EQ(text(window.txtHostName()), "primario.example");
+    EXPECT_EQ(text(window.addressField()), "198.51.100.1");
+    EXPECT_EQ(text(window.hostNameField()), "primario.example");
     EXPECT_EQ(network->busyDuringDownload, (std::vector<bool>{true, true}));
     EXPECT_EQ(network->yieldedBeforeDownload, (std::vector<bool>{true, true}));
     EXPECT_TRUE(pointerIsDefault());
@@ -119,31 +121,31 @@ TEST_F(MainWindowFind, TheFindButtonFillsBothFieldsWithTheBusyPointerOnlyDuringD
 
 TEST_F(MainWindowFind, WritingTheSameAddressAgainStillResetsTheHostName) {
     clickFind();
-    ASSERT_EQ(text(window.txtHostName()), "primario.example");
+    ASSERT_EQ(text(window.hostNameField()), "primario.example");
     const std::string closed = "http://127.0.0.1:" + std::to_string(testing::closedLoopbackPort());
     installFindCommand(window, network, ipServiceEndpoints(primary.address(), closed, closed), scratch.path());
     clickFind();
-    EXPECT_EQ(text(window.txtIp()), "198.51.100.1");
-    EXPECT_EQ(text(window.txtHostName()), "Presiona Buscar mi IP");
+    EXPECT_EQ(text(window.addressField()), "198.51.100.1");
+    EXPECT_EQ(text(window.hostNameField()), "Presiona Buscar mi IP");
 
     // An empty address field emptied again by a failed download: the same.
-    window.txtIp()->clear();
-    window.txtHostName()->setText("antes");
+    window.addressField()->clear();
+    window.hostNameField()->setText("antes");
     primary.serve("/ip/", {.status = 404, .body = ""});
     clickFind();
-    EXPECT_EQ(text(window.txtHostName()), "Presiona Buscar mi IP");
+    EXPECT_EQ(text(window.hostNameField()), "Presiona Buscar mi IP");
 }
 
 TEST_F(MainWindowFind, CalculatingWithAnEmptyAddressFindsIt) {
-    window.cmdCalcular_Click();
+    window.calculate();
     ASSERT_TRUE(commandEnds(window));
-    EXPECT_EQ(text(window.txtIp()), "198.51.100.1");
-    EXPECT_EQ(text(window.txtHostName()), "primario.example");
+    EXPECT_EQ(text(window.addressField()), "198.51.100.1");
+    EXPECT_EQ(text(window.hostNameField()), "primario.example");
 }
 
 TEST_F(MainWindowFind, AFailedDownloadEmptiesTheAddressAndTheChangeRulesClearTheResults) {
-    window.txtIp()->setText("192.168.1.1");
-    window.cmdCalcular_Click();
+    window.addressField()->setText("192.168.1.1");
+    window.calculate();
     ASSERT_TRUE(window.findChild<QLabel*>("lblLink")->isVisible());
     ASSERT_FALSE(text(window.findChild<QLineEdit*>("txtDec")).empty());
     for (const int status : {404, 500}) {
@@ -152,12 +154,12 @@ TEST_F(MainWindowFind, AFailedDownloadEmptiesTheAddressAndTheChangeRulesClearThe
         boxes.shown.clear();
         clickFind();
         EXPECT_EQ(boxes.shown, std::vector<Shown>{kOfflineBox}) << status;
-        EXPECT_EQ(text(window.txtIp()), "") << status;
+        EXPECT_EQ(text(window.addressField()), "") << status;
         EXPECT_FALSE(window.findChild<QLabel*>("lblLink")->isVisible()) << status;
         EXPECT_FALSE(window.findChild<QLabel*>("lblVisita")->isVisible()) << status;
         EXPECT_EQ(text(window.findChild<QLineEdit*>("txtDec")), "") << status;
         EXPECT_EQ(text(window.findChild<QLineEdit*>("txtHex")), "") << status;
-        EXPECT_EQ(text(window.txtHostName()), "primario.example") << status;
+        EXPECT_EQ(text(window.hostNameField()), "primario.example") << status;
         EXPECT_TRUE(pointerIsDefault()) << status;
         EXPECT_EQ(mirror.connections(), 0) << status;
     }
@@ -174,13 +176,13 @@ TEST_F(MainWindowFind, AServerThatNeverAnswersEndsInTheMessageWithThePointerBack
 }
 
 TEST_F(MainWindowFind, WithNoServerAtAllNothingChanges) {
-    window.txtIp()->setText("10.0.0.1");
-    window.txtHostName()->setText("antes");
+    window.addressField()->setText("10.0.0.1");
+    window.hostNameField()->setText("antes");
     const std::string closed = "http://127.0.0.1:" + std::to_string(testing::closedLoopbackPort());
     installFindCommand(window, network, ipServiceEndpoints(closed, closed, closed), scratch.path());
     clickFind();
-    EXPECT_EQ(text(window.txtIp()), "10.0.0.1");
-    EXPECT_EQ(text(window.txtHostName()), "antes");
+    EXPECT_EQ(text(window.addressField()), "10.0.0.1");
+    EXPECT_EQ(text(window.hostNameField()), "antes");
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_TRUE(network->busyDuringDownload.empty());
     EXPECT_TRUE(pointerIsDefault());
@@ -203,10 +205,10 @@ TEST_F(MainWindowFind, AnyReplyIsWrittenAndThenCalculatedWithoutHarm) {
         clickFind();
         std::string expected = trimReply(pageBytesToText(reply));
         if (startsLikeHtmlPage(expected)) expected = "Sin Servidor";
-        const QString held = QString::fromStdString(expected).left(window.txtIp()->maxLength());
-        EXPECT_EQ(window.txtIp()->text(), held) << reply.substr(0, 20);
-        EXPECT_EQ(text(window.txtHostName()), "primario.example");
-        window.cmdCalcular_Click();
+        const QString held = QString::fromStdString(expected).left(window.addressField()->maxLength());
+        EXPECT_EQ(window.addressField()->text(), held) << reply.substr(0, 20);
+        EXPECT_EQ(text(window.hostNameField()), "primario.example");
+        window.calculate();
         ASSERT_TRUE(commandEnds(window));  // an empty address runs the command again
         EXPECT_TRUE(pointerIsDefault());
     }
@@ -265,10 +267,10 @@ TEST_F(MainWindowFind, StandInsOfThePublicServicesNamedInTheSettingsFile) {
         // clang-format on
         installFindCommand(window, std::make_shared<platform::CurlNetwork>(testing::kShortLimits), endpoints,
                            scratch.path());
-        window.txtIp()->setText("10.0.0.1");
+        window.addressField()->setText("10.0.0.1");
         clickFind();
-        EXPECT_EQ(text(window.txtIp()), row.ip) << row.what;
-        EXPECT_EQ(text(window.txtHostName()), row.hostName) << row.what;
+        EXPECT_EQ(text(window.addressField()), row.ip) << row.what;
+        EXPECT_EQ(text(window.hostNameField()), row.hostName) << row.what;
         EXPECT_EQ(ipify.requests("/"), row.ipify ? 1 : 0) << row.what;
         EXPECT_EQ(icanhazip.requests("/"), row.icanhazipRequests) << row.what;
         if (row.icanhazipRequests == 0) {
@@ -310,25 +312,25 @@ TEST_F(MainWindowFind, WhileACommandRunsTheWindowRepaintsAndStartsNothingElse) {
                                                                         .command = std::chrono::seconds(4),
                                                                         .maxReplyBytes = 4096}),
         ipServiceEndpoints(primary.address(), primary.address(), mirror.address()), scratch.path());
-    window.txtIp()->setFocus();
-    window.cmdBuscar_Click();
+    window.addressField()->setFocus();
+    window.findMyAddress();
     ASSERT_TRUE(window.commandRunning());
     ASSERT_TRUE(QTest::qWaitFor([&] { return primary.requests("/ip/HostName.php") == 1; }, 20000));
-    EXPECT_EQ(text(window.txtIp()), "198.51.100.1");
+    EXPECT_EQ(text(window.addressField()), "198.51.100.1");
     EXPECT_EQ(window.cursor().shape(), Qt::WaitCursor) << "the busy pointer during the download";
 
     PaintCounter paints(*window.findChild<QLabel*>("lblIp"));
     window.findChild<QLabel*>("lblIp")->update();
     EXPECT_TRUE(QTest::qWaitFor([&] { return paints.paints > 0; }, 5000)) << "the window repaints";
 
-    QTest::keyClick(window.txtIp(), Qt::Key_5);
-    QTest::keyClick(window.txtIp(), Qt::Key_Escape);
-    QTest::keyClick(window.txtIp(), Qt::Key_Return);
-    QTest::keyClick(window.txtIp(), Qt::Key_B, Qt::AltModifier);
+    QTest::keyClick(window.addressField(), Qt::Key_5);
+    QTest::keyClick(window.addressField(), Qt::Key_Escape);
+    QTest::keyClick(window.addressField(), Qt::Key_Return);
+    QTest::keyClick(window.addressField(), Qt::Key_B, Qt::AltModifier);
     QTest::mouseClick(window.findChild<QPushButton*>("cmdBuscar"), Qt::LeftButton);
     QTest::mouseClick(window.findChild<QPushButton*>("cmdCalcular"), Qt::LeftButton);
     settle();
-    EXPECT_EQ(text(window.txtIp()), "198.51.100.1") << "typing is refused while the command runs";
+    EXPECT_EQ(text(window.addressField()), "198.51.100.1") << "typing is refused while the command runs";
     EXPECT_EQ(text(window.findChild<QLineEdit*>("txtDec")), "") << "nothing was calculated";
 
     ASSERT_TRUE(commandEnds(window));
@@ -337,30 +339,25 @@ TEST_F(MainWindowFind, WhileACommandRunsTheWindowRepaintsAndStartsNothingElse) {
     EXPECT_EQ(primary.requests("/ip/"), 1);
     EXPECT_EQ(primary.requests("/ip/HostName.php"), 1);
     EXPECT_EQ(mirror.connections(), 0);
-    EXPECT_EQ(text(window.txtIp()), "198.51.100.1");
-    EXPECT_EQ(text(window.txtHostName()), "");
+    EXPECT_EQ(text(window.addressField()), "198.51.100.1");
+    EXPECT_EQ(text(window.hostNameField()), "");
     EXPECT_TRUE(pointerIsDefault());
     EXPECT_TRUE(scratch.isEmpty());
 
     // Once it has ended, typing and the commands work again.
-    QTest::keyClick(window.txtIp(), Qt::Key_Return);
+    QTest::keyClick(window.addressField(), Qt::Key_Return);
     EXPECT_EQ(text(window.findChild<QLineEdit*>("txtDec")), "3325256705");
 }
 
 // Message boxes that stay open until the test closes them.
 class OpenBoxes final : public platform::MessageBoxes {
 public:
-    OpenBoxes() : previous_(platform::replaceMessageBoxes(this)) {}
-    ~OpenBoxes() override { platform::replaceMessageBoxes(previous_); }
-    void show(const std::string& text, unsigned, const std::string&, platform::AfterBox closed) override {
+    void show(const std::string& text, platform::MessageStyle, const std::string&, platform::AfterBox closed) override {
         shown.push_back(text);
         open.push_back(std::move(closed));
     }
     std::vector<std::string> shown;
     std::vector<platform::AfterBox> open;
-
-private:
-    platform::MessageBoxes* previous_;
 };
 
 // The window closed (and destroyed, as the program's main window is) during
@@ -377,7 +374,8 @@ TEST(MainWindowClosing, ClosingTheWindowCancelsTheCommandWhereverItStands) {
         server.serve("/ip/", {.body = "198.51.100.1", .dripEvery = stage == Stage::AddressDownload ? drip : 0ms});
         server.serve("/ip/HostName.php", {.body = "primario.example", .dripEvery = drip});
         if (stage == Stage::OfflineBox) server.serve("/ip/", {.status = 500, .body = "fallo"});
-        QPointer<calculator::frmMain> window = new calculator::frmMain;
+        testing::ShellOpenRecorder shell;
+        QPointer<calculator::MainWindow> window = new calculator::MainWindow(boxes, shell);
         window->setAttribute(Qt::WA_DeleteOnClose);
         installFindCommand(
             *window,
@@ -387,7 +385,7 @@ TEST(MainWindowClosing, ClosingTheWindowCancelsTheCommandWhereverItStands) {
                                                                             .maxReplyBytes = 4096}),
             ipServiceEndpoints(server.address(), server.address(), server.address()), scratch.path());
         window->show();
-        window->cmdBuscar_Click();
+        window->findMyAddress();
         const auto reached = [&] {
             switch (stage) {
             case Stage::AddressDownload: return server.requests("/ip/") == 1;

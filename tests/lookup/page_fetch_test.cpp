@@ -21,7 +21,7 @@ using testing::kOfflineBox;
 
 class PageFetchTest : public ::testing::Test {
 protected:
-    PageFetchTest() : network_(curl_, log), window_(log), fetch_(window_, calls_, scratch.path()) {}
+    PageFetchTest() : network_(curl_, log), window_(log), fetch_(window_, calls_, boxes, scratch.path()) {}
 
     std::string fetch(const std::string& path) { return testing::fetchNow(fetch_, server.address(path)); }
     void expectPointerBusyOnlyAroundTheDownload(const std::string& path) {
@@ -115,14 +115,15 @@ TEST_F(PageFetchTest, ATemporaryFileThatCannotBeCreatedOrWrittenIsNamedAsALocalF
     for (const Row& row : {Row{readOnly, EACCES}, Row{missing, ENOENT}}) {
         boxes.shown.clear();
         log.clear();
-        PageFetch local(window_, calls_, row.folder);
+        PageFetch local(window_, calls_, boxes, row.folder);
         {
             const OrdinaryFileUser user;
             EXPECT_EQ(testing::fetchNow(local, server.address("/ip/")), "");
         }
         const Shown expected{"Descripción: No se pudo crear el archivo temporal en " + row.folder.string() + ": " +
                                  (row.number == EACCES ? "Permiso denegado" : "No se encontró el archivo"),
-                             0x10, "Error # " + std::to_string(row.number)};
+                             {platform::MessageIcon::Critical},
+                             "Error # " + std::to_string(row.number)};
         EXPECT_EQ(boxes.shown, std::vector<Shown>{expected});
         EXPECT_EQ(log, (EventLog{"busy", "yield", "default"})) << "no download without a file";
         EXPECT_EQ(server.requests(), 0);
@@ -158,7 +159,7 @@ TEST_F(PageFetchTest, AFileThatCannotBeReadShowsTheErrorPairAndIsNotLeftBehind) 
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_TRUE(boxes.shown[0].text.starts_with("Descripción: "));
     EXPECT_TRUE(boxes.shown[0].title.starts_with("Error # "));
-    EXPECT_EQ(boxes.shown[0].flags, 0x10u);
+    EXPECT_EQ(boxes.shown[0].style, platform::MessageStyle{platform::MessageIcon::Critical});
     expectPointerBusyOnlyAroundTheDownload("/ip/");
     EXPECT_TRUE(scratch.isEmpty());
 }

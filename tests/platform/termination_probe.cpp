@@ -14,9 +14,11 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "about/frm_about.h"
+#include "about/about_window.h"
 #include "about/music_control.h"
 #include "music/player.h"
+#include "platform/shell_open.h"
+#include "platform/system_about_box.h"
 #include "platform/termination_signals.h"
 #include "platform/wave_output.h"
 
@@ -42,12 +44,18 @@ public:
 int main(int argc, char** argv) {
     const bool block = argc > 1 && std::strcmp(argv[1], "--block") == 0;
     const bool realMusic = argc > 1 && std::strcmp(argv[1], "--real-music") == 0;
+    // The about window's services outlive the application and its windows.
+    ReportingMusicControl reportingMusic;
+    miravel::about::PlayerMusicControl playerMusic;
+    miravel::platform::DesktopShellOpener shell;
+    miravel::platform::QtSystemAboutBox systemAboutBox;
+    miravel::about::MusicControl& music =
+        realMusic ? static_cast<miravel::about::MusicControl&>(playerMusic) : reportingMusic;
+    const miravel::about::AboutServices services{music, shell, systemAboutBox};
     QApplication app(argc, argv);
     const miravel::platform::TerminationSignals terminationSignals;
-    ReportingMusicControl music;
-    if (!realMusic) miravel::about::replaceMusicControl(&music);
-    QTimer::singleShot(0, &app, [block] {
-        miravel::about::frmAbout* about = miravel::about::showAboutWindow(nullptr);
+    QTimer::singleShot(0, &app, [block, &services] {
+        miravel::about::AboutWindow* about = miravel::about::showAboutWindow(nullptr, services);
         QObject::connect(about, &QDialog::finished, [] { std::cout << "about window closed" << std::endl; });
         QTimer::singleShot(0, about, [block] {
             std::cout << "ready" << std::endl;

@@ -322,6 +322,7 @@ TEST(MessageBoxes, TheRealBoxShowsTextTitleIconAndReadingOrder) {
         Qt::TextFormat format = Qt::AutoText;
         bool closedCalled = false;
     };
+    QtMessageBoxes boxes;
     auto readWhileShown = [](const std::function<void(AfterBox)>& show) {
         Seen seen;
         show([&seen] { seen.closedCalled = true; });
@@ -341,8 +342,10 @@ TEST(MessageBoxes, TheRealBoxShowsTextTitleIconAndReadingOrder) {
         return seen;
     };
 
-    const Seen rejection = readWhileShown(
-        [](AfterBox closed) { messageBoxes().show("La IP está mal digitada.", 0x100040, "Revise", closed); });
+    const Seen rejection = readWhileShown([&boxes](AfterBox closed) {
+        boxes.show("La IP está mal digitada.", {MessageIcon::Information, MessageLayout::RightToLeft}, "Revise",
+                   closed);
+    });
     EXPECT_EQ(rejection.text, QStringLiteral("La IP está mal digitada."));
     EXPECT_EQ(rejection.title, QStringLiteral("Revise"));
     EXPECT_EQ(rejection.icon, QMessageBox::Information);
@@ -351,7 +354,8 @@ TEST(MessageBoxes, TheRealBoxShowsTextTitleIconAndReadingOrder) {
     EXPECT_EQ(rejection.format, Qt::PlainText);
     EXPECT_TRUE(rejection.closedCalled);
 
-    const Seen error = readWhileShown([](AfterBox closed) { showErrorPair(13, "No coinciden los tipos", closed); });
+    const Seen error =
+        readWhileShown([&boxes](AfterBox closed) { showErrorPair(boxes, 13, "No coinciden los tipos", closed); });
     EXPECT_EQ(error.text, QStringLiteral("Descripción: No coinciden los tipos"));
     EXPECT_EQ(error.title, QStringLiteral("Error # 13"));
     EXPECT_EQ(error.icon, QMessageBox::Critical);
@@ -370,7 +374,8 @@ TEST(MessageBoxes, ABoxHoldsItsOwnersInputButNotItsClose) {
     owner->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(owner));
     bool followed = false;
-    messageBoxes().show("Servidor fuera de línea", kMessageCritical, "Sin Conexión!", [&] { followed = true; });
+    QtMessageBoxes boxes;
+    boxes.show("Servidor fuera de línea", {MessageIcon::Critical}, "Sin Conexión!", [&] { followed = true; });
     QPointer<QMessageBox> box = owner->findChild<QMessageBox*>();
     ASSERT_TRUE(box);
     EXPECT_TRUE(hasWindowOver(owner));
@@ -386,11 +391,11 @@ TEST(MessageBoxes, ABoxHoldsItsOwnersInputButNotItsClose) {
 
 TEST(ShellOpen, OpensWebAndMailTargetsOnly) {
     testing::ShellOpenRecorder recorder;
-    shellOpen("http://www.miravel.net/ip/Enlace.php?Visita=http://0xC0.0xA8.0x01.0x01");
-    shellOpen("mailto:autor@example.org?subject=Miravel");
-    shellOpen("file:///etc/passwd");
-    shellOpen("/usr/bin/xterm");
-    shellOpen("");
+    shellOpen(recorder, "http://www.miravel.net/ip/Enlace.php?Visita=http://0xC0.0xA8.0x01.0x01");
+    shellOpen(recorder, "mailto:autor@example.org?subject=Miravel");
+    shellOpen(recorder, "file:///etc/passwd");
+    shellOpen(recorder, "/usr/bin/xterm");
+    shellOpen(recorder, "");
     EXPECT_EQ(recorder.opened,
               (std::vector<std::string>{"http://www.miravel.net/ip/Enlace.php?Visita=http://0xC0.0xA8.0x01.0x01",
                                         "mailto:autor@example.org?subject=Miravel"}));

@@ -11,7 +11,7 @@ namespace miravel::testing {
 // A control as assistive technology should see it.
 struct AccessibleControl {
     const char* objectName;
-    const char* name;
+    QString name;
     QAccessible::Role role;
 };
 
@@ -23,7 +23,7 @@ inline void expectAccessibleControls(const QWidget& window, std::initializer_lis
         ASSERT_NE(widget, nullptr) << control.objectName;
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
         ASSERT_NE(accessible, nullptr) << control.objectName;
-        EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8(control.name)) << control.objectName;
+        EXPECT_EQ(accessible->text(QAccessible::Name), control.name) << control.objectName;
         EXPECT_EQ(accessible->role(), control.role) << control.objectName;
         EXPECT_TRUE(accessible->state().focusable) << control.objectName;
     }

@@ -7,31 +7,24 @@
 
 namespace miravel::testing {
 
-// Records every message box instead of showing it, for as long as it lives;
-// each box counts as closed by the user at once.
+// Records every message box it is handed instead of showing it; each box
+// counts as closed by the user at once.
 class MessageBoxRecorder final : public platform::MessageBoxes {
 public:
     struct Shown {
         std::string text;
-        unsigned flags;
+        platform::MessageStyle style;
         std::string title;
         bool operator==(const Shown&) const = default;
     };
 
-    MessageBoxRecorder() : previous_(platform::replaceMessageBoxes(this)) {}
-    ~MessageBoxRecorder() override { platform::replaceMessageBoxes(previous_); }
-    MessageBoxRecorder(const MessageBoxRecorder&) = delete;
-    MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
-
-    void show(const std::string& text, unsigned flags, const std::string& title, platform::AfterBox closed) override {
-        shown.push_back({text, flags, title});
+    void show(const std::string& text, platform::MessageStyle style, const std::string& title,
+              platform::AfterBox closed) override {
+        shown.push_back({text, style, title});
         if (closed) closed();
     }
 
     std::vector<Shown> shown;
-
-private:
-    platform::MessageBoxes* previous_;
 };
 
 }  // namespace miravel::testing

@@ -1,5 +1,6 @@
-#include "calculator/frm_main.h"
+#include "calculator/main_window.h"
 
+#include <array>
 #include <optional>
 #include <variant>
 
@@ -15,9 +16,9 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 
+#include "app_version.h"
 #include "calculator/address_input_rules.h"
 #include "calculator/address_model.h"
-#include "platform/accessible_texts.h"
 #include "platform/announcement.h"
 #include "platform/clickable_label.h"
 #include "platform/control_design.h"
@@ -29,6 +30,7 @@
 #include "platform/shell_open.h"
 #include "platform/twips.h"
 #include "platform/window_services.h"
+#include "resources/texts.h"
 
 namespace miravel::calculator {
 namespace {
@@ -37,6 +39,7 @@ using platform::ColourDesign;
 using platform::Face;
 using platform::FontDesign;
 using platform::rgb;
+namespace shown = texts::main_window;
 
 enum class Kind { Frame, AddressField, ReadOnlyField, CommandButton, Label, Link };
 
@@ -49,7 +52,9 @@ constexpr FontDesign kLinkFont{Face::MsSansSerif, 8.25, false, true};
 constexpr ColourDesign kFieldBackground = rgb(255, 255, 225);
 constexpr ColourDesign kLinkBlue = rgb(0, 0, 255);
 constexpr ColourDesign kWhite = rgb(255, 255, 255);
-constexpr std::string_view kClearTip = "Escape para Limpiar";
+// The address checks' boxes read right to left, as they always have.
+constexpr platform::MessageStyle kRejectionStyle{platform::MessageIcon::Information,
+                                                 platform::MessageLayout::RightToLeft};
 // Designed heights are tight for the captions' fonts: the text is anchored at
 // the top so only empty space below the capitals can be cut.
 constexpr Qt::Alignment kRightTop = Qt::AlignRight | Qt::AlignTop;
@@ -60,36 +65,49 @@ constexpr Qt::Alignment kCentreTop = Qt::AlignHCenter | Qt::AlignTop;
 // clang-format off
 constexpr platform::ControlDesign<Kind> kControls[] = {
     {.name = "txtIp", .kind = Kind::AddressField, .inside = "FraPrinc", .box = {720, 240, 2535, 375},
-     .font = kFieldFont, .back = kFieldBackground, .tooltip = "Escriba IP"},
+     .font = kFieldFont, .back = kFieldBackground, .tooltip = shown::kAddressTip},
     {.name = "cmdBuscar", .kind = Kind::CommandButton, .inside = "FraPrinc", .box = {3360, 240, 1215, 375},
-     .caption = "&Buscar mi IP"},
+     .caption = shown::kFindButton},
     {.name = "txtHostName", .kind = Kind::ReadOnlyField, .inside = "FraPrinc", .box = {1080, 720, 3495, 375},
-     .font = kFieldFont, .back = kFieldBackground, .caption = kHostNamePrompt, .tooltip = "Nombre Servidor"},
+     .font = kFieldFont, .back = kFieldBackground, .caption = kHostNamePrompt, .tooltip = shown::kHostNameTip},
     {.name = "txtDec", .kind = Kind::ReadOnlyField, .inside = "FraSeg", .box = {1935, 360, 2535, 375},
-     .font = kFieldFont, .back = kFieldBackground, .tooltip = "Valor Decimal"},
+     .font = kFieldFont, .back = kFieldBackground, .tooltip = shown::kDecimalTip},
     {.name = "txtHex", .kind = Kind::ReadOnlyField, .inside = "FraSeg", .box = {1935, 960, 2535, 375},
-     .font = kFieldFont, .back = kFieldBackground, .tooltip = "Valor Hexadecimal"},
+     .font = kFieldFont, .back = kFieldBackground, .tooltip = shown::kHexTip},
     {.name = "cmdCalcular", .kind = Kind::CommandButton, .inside = "FraSeg", .box = {1988, 2280, 1215, 495},
-     .caption = "&Calcular Valores"},
+     .caption = shown::kCalculateButton},
     {.name = "FraPrinc", .kind = Kind::Frame, .box = {120, 120, 4935, 1335}, .back = platform::kSystemWindowColour,
-     .tooltip = kClearTip},
+     .tooltip = shown::kClearTip},
     {.name = "lblIp", .kind = Kind::Label, .inside = "FraPrinc", .box = {120, 240, 495, 255}, .font = kCaptionFont,
-     .caption = "IP"},
-    {.name = "FraSeg", .kind = Kind::Frame, .box = {120, 1560, 4935, 2895}, .back = kWhite, .tooltip = kClearTip},
+     .caption = shown::kAddressCaption},
+    {.name = "FraSeg", .kind = Kind::Frame, .box = {120, 1560, 4935, 2895}, .back = kWhite, .tooltip = shown::kClearTip},
     {.name = "lblVisita", .kind = Kind::Label, .inside = "FraSeg", .box = {668, 1560, 3855, 255},
-     .font = {Face::CourierNew, 12, true}, .caption = "Visita esta IP navegando:"},
+     .font = {Face::CourierNew, 12, true}, .caption = shown::kLinkCaption},
     {.name = "lblHex", .kind = Kind::Label, .inside = "FraSeg", .box = {495, 960, 1335, 255}, .font = kCaptionFont,
-     .caption = "IP HEX", .alignment = kRightTop},
+     .caption = shown::kHexCaption, .alignment = kRightTop},
     {.name = "lblIpDec", .kind = Kind::Label, .inside = "FraSeg", .box = {615, 360, 1215, 255},
-     .font = kCaptionFont, .caption = "IP DEC", .alignment = kRightTop},
+     .font = kCaptionFont, .caption = shown::kDecimalCaption, .alignment = kRightTop},
     {.name = "lblLink", .kind = Kind::Link, .inside = "FraSeg", .box = {2558, 1920, 75, 195}, .text = kLinkBlue,
      .alignment = kCentreTop},
     {.name = "lblAcerca", .kind = Kind::Link, .box = {0, 4440, 510, 195}, .font = kLinkFont, .text = kLinkBlue,
-     .caption = "Acerca"},
+     .caption = shown::kAboutLink},
     {.name = "lblHost", .kind = Kind::Label, .inside = "FraPrinc", .box = {120, 720, 855, 255},
-     .font = kCaptionFont, .caption = "HOST"},
+     .font = kCaptionFont, .caption = shown::kHostCaption},
 };
 // clang-format on
+
+// A row of the table, by name; a name missing from it fails to compile.
+consteval std::size_t rowOf(std::string_view name) { return platform::rowNamed(kControls, name); }
+
+// The row of the frame each row lies in, or the row itself for those on the window.
+constexpr auto kParentRows = [] {
+    std::array<std::size_t, std::size(kControls)> parents{};
+    for (std::size_t index = 0; index < parents.size(); ++index) {
+        const std::string_view inside = kControls[index].inside;
+        parents[index] = inside.empty() ? index : platform::rowNamed(kControls, inside);
+    }
+    return parents;
+}();
 
 QString text(std::string_view value) { return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())); }
 
@@ -128,12 +146,20 @@ QWidget* makeControl(Kind kind, const QString& caption, Qt::Alignment alignment,
 }
 
 // Each field is named, for assistive technology, by the caption beside it.
-constexpr std::pair<std::string_view, std::string_view> kFieldCaptions[] = {
-    {"txtIp", "lblIp"},
-    {"txtHostName", "lblHost"},
-    {"txtDec", "lblIpDec"},
-    {"txtHex", "lblHex"},
+constexpr std::pair<std::size_t, std::size_t> kFieldCaptions[] = {
+    {rowOf("txtIp"), rowOf("lblIp")},
+    {rowOf("txtHostName"), rowOf("lblHost")},
+    {rowOf("txtDec"), rowOf("lblIpDec")},
+    {rowOf("txtHex"), rowOf("lblHex")},
 };
+
+// The control built for a row, as the kind of widget its row makes.
+template <typename Control>
+Control* as(QWidget* control) {
+    auto* typed = qobject_cast<Control*>(control);
+    Q_ASSERT(typed);
+    return typed;
+}
 
 // The entries of a text field's menu. None shows a shortcut: the address
 // field swallows Ctrl+letter keys, and every entry here runs the field's
@@ -145,32 +171,34 @@ struct MenuEntry {
     bool editsText;
 };
 const MenuEntry kFieldMenu[] = {
-    {"Deshacer", [](QLineEdit& f) { f.undo(); }, [](const QLineEdit& f) { return f.isUndoAvailable(); }, true},
-    {"Rehacer", [](QLineEdit& f) { f.redo(); }, [](const QLineEdit& f) { return f.isRedoAvailable(); }, true},
+    {shown::kUndo, [](QLineEdit& f) { f.undo(); }, [](const QLineEdit& f) { return f.isUndoAvailable(); }, true},
+    {shown::kRedo, [](QLineEdit& f) { f.redo(); }, [](const QLineEdit& f) { return f.isRedoAvailable(); }, true},
     {nullptr, nullptr, nullptr, true},
-    {"Cortar", [](QLineEdit& f) { f.cut(); }, [](const QLineEdit& f) { return f.hasSelectedText(); }, true},
-    {"Copiar", [](QLineEdit& f) { f.copy(); }, [](const QLineEdit& f) { return f.hasSelectedText(); }, false},
-    {"Pegar", [](QLineEdit& f) { f.paste(); },
+    {shown::kCut, [](QLineEdit& f) { f.cut(); }, [](const QLineEdit& f) { return f.hasSelectedText(); }, true},
+    {shown::kCopy, [](QLineEdit& f) { f.copy(); }, [](const QLineEdit& f) { return f.hasSelectedText(); }, false},
+    {shown::kPaste, [](QLineEdit& f) { f.paste(); },
      [](const QLineEdit&) { return !QGuiApplication::clipboard()->text().isEmpty(); }, true},
-    {"Eliminar", [](QLineEdit& f) { f.del(); }, [](const QLineEdit& f) { return f.hasSelectedText(); }, true},
+    {shown::kDelete, [](QLineEdit& f) { f.del(); }, [](const QLineEdit& f) { return f.hasSelectedText(); }, true},
     {nullptr, nullptr, nullptr, false},
-    {"Seleccionar todo", [](QLineEdit& f) { f.selectAll(); }, [](const QLineEdit& f) { return !f.text().isEmpty(); },
+    {shown::kSelectAll, [](QLineEdit& f) { f.selectAll(); }, [](const QLineEdit& f) { return !f.text().isEmpty(); },
      false},
 };
 
 }  // namespace
 
-frmMain::frmMain(QWidget* parent)
+MainWindow::MainWindow(platform::MessageBoxes& boxes, platform::ShellOpener& shell, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      boxes_(boxes),
+      shell_(shell) {
     buildControls();
-    Form_Load();
+    placeOnScreen();
 }
 
-frmMain::~frmMain() = default;
+MainWindow::~MainWindow() = default;
 
-void frmMain::buildControls() {
-    setWindowTitle(QStringLiteral("Miravel"));
+void MainWindow::buildControls() {
+    setWindowTitle(QString::fromUtf8(build::kProductName));
     setWindowIcon(platform::programIcon());
     platform::applyDesign(this, "frmMain", {0, 0, kClientWidthTwips, kClientHeightTwips}, kWindowFont, {},
                           platform::kSystemWindowColour, {});
@@ -178,59 +206,58 @@ void frmMain::buildControls() {
     platform::refuseMaximising(this);
 
     // Frames first, so the controls inside them have their parent.
+    std::vector<QWidget*> controls(std::size(kControls));
     for (const bool framesPass : {true, false}) {
-        for (const auto& row : kControls) {
-            if ((row.kind == Kind::Frame) != framesPass) continue;
-            QWidget* parent = row.inside.empty() ? static_cast<QWidget*>(this) : findChild<QFrame*>(text(row.inside));
-            QWidget* control = makeControl(row.kind, text(row.caption), row.alignment, parent);
-            platform::applyDesign(control, row);
+        for (std::size_t index = 0; index < controls.size(); ++index) {
+            const auto& design = kControls[index];
+            if ((design.kind == Kind::Frame) != framesPass) continue;
+            const std::size_t parentRow = kParentRows[index];
+            QWidget* parent = parentRow == index ? static_cast<QWidget*>(this) : controls[parentRow];
+            controls[index] = makeControl(design.kind, text(design.caption), design.alignment, parent);
+            platform::applyDesign(controls[index], design);
         }
     }
-    std::vector<QWidget*> controls;
-    for (const auto& row : kControls) controls.push_back(findChild<QWidget*>(text(row.name)));
     const std::vector<QWidget*> tabOrder = platform::chainTabOrder(controls);
 
-    txtIp_ = findChild<QLineEdit*>(QStringLiteral("txtIp"));
-    cmdBuscar_ = findChild<QPushButton*>(QStringLiteral("cmdBuscar"));
-    txtHostName_ = findChild<QLineEdit*>(QStringLiteral("txtHostName"));
-    txtDec_ = findChild<QLineEdit*>(QStringLiteral("txtDec"));
-    txtHex_ = findChild<QLineEdit*>(QStringLiteral("txtHex"));
-    cmdCalcular_ = findChild<QPushButton*>(QStringLiteral("cmdCalcular"));
-    lblVisita_ = findChild<QLabel*>(QStringLiteral("lblVisita"));
-    lblLink_ = findChild<platform::ClickableLabel*>(QStringLiteral("lblLink"));
-    lblAcerca_ = findChild<platform::ClickableLabel*>(QStringLiteral("lblAcerca"));
+    addressField_ = as<QLineEdit>(controls[rowOf("txtIp")]);
+    findButton_ = as<QPushButton>(controls[rowOf("cmdBuscar")]);
+    hostNameField_ = as<QLineEdit>(controls[rowOf("txtHostName")]);
+    decimalField_ = as<QLineEdit>(controls[rowOf("txtDec")]);
+    hexField_ = as<QLineEdit>(controls[rowOf("txtHex")]);
+    calculateButton_ = as<QPushButton>(controls[rowOf("cmdCalcular")]);
+    linkCaption_ = as<QLabel>(controls[rowOf("lblVisita")]);
+    linkLabel_ = as<platform::ClickableLabel>(controls[rowOf("lblLink")]);
+    aboutLink_ = as<platform::ClickableLabel>(controls[rowOf("lblAcerca")]);
 
-    txtIp_->setMaxLength(static_cast<int>(kAddressMaxLength));
+    addressField_->setMaxLength(static_cast<int>(kAddressMaxLength));
     // The default button: Enter anywhere but on another button presses it.
-    cmdCalcular_->setDefault(true);
-    lblVisita_->hide();
-    lblLink_->hide();
-    lblAcerca_->adjustSize();
-    for (const auto& [field, caption] : kFieldCaptions) {
-        findChild<QLabel*>(text(caption))->setBuddy(findChild<QLineEdit*>(text(field)));
-    }
+    calculateButton_->setDefault(true);
+    linkCaption_->hide();
+    linkLabel_->hide();
+    aboutLink_->adjustSize();
+    for (const auto& [field, caption] : kFieldCaptions) as<QLabel>(controls[caption])->setBuddy(controls[field]);
     platform::showFocusRing(this);
 
-    // Key preview, input methods and GotFocus: the window sees every key
+    // Key preview, input methods and focus: the window sees every key
     // before the control does.
     for (QWidget* control : tabOrder) control->installEventFilter(this);
-    for (QLineEdit* field : {txtIp_, txtHostName_, txtDec_, txtHex_}) {
+    for (QLineEdit* field : {addressField_, hostNameField_, decimalField_, hexField_}) {
         connect(field, &QWidget::customContextMenuRequested, this,
                 [this, field](const QPoint& position) { showFieldMenu(field, position); });
     }
 
-    connect(cmdCalcular_, &QPushButton::clicked, this, &frmMain::cmdCalcular_Click);
-    connect(cmdBuscar_, &QPushButton::clicked, this, &frmMain::cmdBuscar_Click);
-    for (QLineEdit* field : {txtIp_, txtHostName_, txtDec_, txtHex_}) {
-        connect(field, &QLineEdit::textChanged, this, [this, field] { fieldEdited(field); });
+    connect(calculateButton_, &QPushButton::clicked, this, &MainWindow::calculate);
+    connect(findButton_, &QPushButton::clicked, this, &MainWindow::findMyAddress);
+    for (QLineEdit* field : {addressField_, hostNameField_, decimalField_, hexField_}) {
+        connect(field, &QLineEdit::textChanged, this, [this, field] { onFieldEdited(field); });
     }
-    connect(lblLink_, &platform::ClickableLabel::clicked, this, &frmMain::lblLink_Click);
-    connect(lblAcerca_, &platform::ClickableLabel::clicked, this, &frmMain::lblAcerca_Click);
+    connect(linkLabel_, &platform::ClickableLabel::clicked, this, &MainWindow::openLink);
+    connect(aboutLink_, &platform::ClickableLabel::clicked, this, &MainWindow::openAbout);
 
-    txtIp_->setFocus();
+    addressField_->setFocus();
 }
 
-void frmMain::showFieldMenu(QLineEdit* field, const QPoint& position) {
+void MainWindow::showFieldMenu(QLineEdit* field, const QPoint& position) {
     QMenu menu(field);
     menu.setObjectName(QStringLiteral("menuCampo"));
     bool separatorDue = false;
@@ -249,161 +276,159 @@ void frmMain::showFieldMenu(QLineEdit* field, const QPoint& position) {
     menu.exec(field->mapToGlobal(position));
 }
 
-void frmMain::Form_Load() {
+void MainWindow::placeOnScreen() {
     platform::centreWithFractionalHalves(this);
     // The outer size is known only once a window manager has framed the window.
     platform::centreAgainWhenFramed(this, platform::centreWithFractionalHalves);
 }
 
-bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn) {
         // A control regains the focus it had when the window is reactivated or
-        // a context menu closes: that is no GotFocus, and keeps the selection.
+        // a context menu closes: that keeps the selection.
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         const bool returning =
             reason == Qt::PopupFocusReason || (reason == Qt::ActiveWindowFocusReason && activatedOnce_);
         activatedOnce_ = true;
         if (returning) return false;
-        if (watched == txtIp_) txtIp_GotFocus();
-        else if (watched == txtHostName_) txtHostName_GotFocus();
-        else if (watched == txtDec_) txtDec_GotFocus();
-        else if (watched == txtHex_) txtHex_GotFocus();
+        for (QLineEdit* field : {addressField_, hostNameField_, decimalField_, hexField_}) {
+            if (watched == field) selectWholeText(field);
+        }
         return false;
     }
-    if (event->type() == QEvent::InputMethod && watched == txtIp_) {
+    if (event->type() == QEvent::InputMethod && watched == addressField_) {
         return typeCommittedText(*static_cast<QInputMethodEvent*>(event));
     }
     if (event->type() != QEvent::KeyPress) return false;
+    return handleKeyPress(watched, *static_cast<QKeyEvent*>(event));
+}
 
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (commandRunning_) return key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab;
-    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+// Returns whether the key is swallowed before it reaches the control.
+bool MainWindow::handleKeyPress(QObject* watched, const QKeyEvent& key) {
+    if (commandRunning_) return key.key() != Qt::Key_Tab && key.key() != Qt::Key_Backtab;
+    const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
     // A focused button or link takes Enter itself.
     if (enter && !qobject_cast<QPushButton*>(watched) && !qobject_cast<platform::ClickableLabel*>(watched)) {
-        cmdCalcular_->click();
+        calculateButton_->click();
         return true;
     }
-    std::optional<int> code = platform::characterCode(key);
+    const std::optional<int> code = platform::characterCode(&key);
     if (!code) return false;
-    Form_KeyPress(*code);
-    if (watched == txtIp_) txtIp_KeyPress(*code);
-    return *code == 0;
+    if (*code == kKeyEscape) clearAll();
+    if (watched != addressField_) return *code == 0;
+    return filterAddressKey(*code, addressField_->text().toStdString()) == 0;
 }
 
 // Text committed by an input method (a dead key and a letter, a compose
 // sequence, an on-screen keyboard) is typed into the address field one
-// character at a time, so it passes the same KeyPress rules as typed keys.
-bool frmMain::typeCommittedText(const QInputMethodEvent& event) {
+// character at a time, so it passes the same key rules as typed keys.
+bool MainWindow::typeCommittedText(const QInputMethodEvent& event) {
     const QString committed = event.commitString();
     if (committed.isEmpty()) return false;  // still composing: shown, not yet typed
     if (!event.preeditString().isEmpty() || !event.attributes().isEmpty()) {
         QInputMethodEvent composing(event.preeditString(), event.attributes());
-        QCoreApplication::sendEvent(txtIp_, &composing);
+        QCoreApplication::sendEvent(addressField_, &composing);
     }
     for (const QChar character : committed) {
         const QString typed(character);
         QKeyEvent press(QEvent::KeyPress, static_cast<int>(typed.toUpper().at(0).unicode()), Qt::NoModifier, typed);
-        QCoreApplication::sendEvent(txtIp_, &press);
+        QCoreApplication::sendEvent(addressField_, &press);
     }
     return true;
 }
 
-void frmMain::Form_KeyPress(int& keyAscii) {
-    if (keyAscii != kKeyEscape) return;
+void MainWindow::clearAll() {
     model_.escape();
     render();
 }
 
-void frmMain::txtIp_KeyPress(int& keyAscii) { keyAscii = filterAddressKey(keyAscii, txtIp_->text().toStdString()); }
-
-void frmMain::txtIp_Change() {
-    const QString text = txtIp_->text();
-    const auto caret = static_cast<std::size_t>(text.left(txtIp_->cursorPosition()).toUtf8().size());
-    model_.editAddress(text.toStdString(), caret, txtIp_->hasFocus());
+void MainWindow::onAddressEdited() {
+    const QString text = addressField_->text();
+    const auto caret = static_cast<std::size_t>(text.left(addressField_->cursorPosition()).toUtf8().size());
+    model_.editAddress(text.toStdString(), caret, addressField_->hasFocus());
     render();
 }
 
-void frmMain::fieldEdited(QLineEdit* field) {
+void MainWindow::onFieldEdited(QLineEdit* field) {
     if (rendering_) return;
     const std::string text = field->text().toStdString();
-    if (field == txtIp_) txtIp_Change();
-    else if (field == txtHostName_) model_.setHostName(text);
-    else if (field == txtDec_) model_.setDecimal(text);
-    else if (field == txtHex_) model_.setHexadecimal(text);
+    if (field == addressField_) onAddressEdited();
+    else if (field == hostNameField_) model_.setHostName(text);
+    else if (field == decimalField_) model_.setDecimal(text);
+    else if (field == hexField_) model_.setHexadecimal(text);
 }
 
-void frmMain::writeAddress(const std::string& text) {
-    model_.writeAddress(text, txtIp_->hasFocus());
+void MainWindow::writeAddress(const std::string& text) {
+    model_.writeAddress(text, addressField_->hasFocus());
     render();
 }
 
-void frmMain::writeHostName(const std::string& text) {
+void MainWindow::writeHostName(const std::string& text) {
     model_.setHostName(text);
     render();
 }
 
-void frmMain::render() {
+void MainWindow::render() {
     const MainWindowState& state = model_.state();
     const QScopedValueRollback<bool> rendering(rendering_, true);
     const QString address = QString::fromStdString(state.address);
-    if (txtIp_->text() != address) {
-        txtIp_->setText(address);
-        txtIp_->setCursorPosition(
+    if (addressField_->text() != address) {
+        addressField_->setText(address);
+        addressField_->setCursorPosition(
             static_cast<int>(QString::fromUtf8(state.address.data(), static_cast<qsizetype>(state.caret)).size()));
     }
     const std::pair<QLineEdit*, const std::string*> outputs[] = {
-        {txtHostName_, &state.hostName}, {txtDec_, &state.decimal}, {txtHex_, &state.hexadecimal}};
+        {hostNameField_, &state.hostName}, {decimalField_, &state.decimal}, {hexField_, &state.hexadecimal}};
     for (const auto& [field, value] : outputs) {
         const QString shown = QString::fromStdString(*value);
         if (field->text() != shown) field->setText(shown);
     }
     const QString link = QString::fromStdString(state.link);
-    if (lblLink_->text() != link) setLinkCaption(link);
-    lblVisita_->setVisible(state.linkShown);
-    lblLink_->setVisible(state.linkShown);
+    if (linkLabel_->text() != link) setLinkCaption(link);
+    linkCaption_->setVisible(state.linkShown);
+    linkLabel_->setVisible(state.linkShown);
 }
 
-void frmMain::cmdCalcular_Click() {
+void MainWindow::calculate() {
     if (commandRunning_) return;
     const CalculateOutcome outcome = model_.calculate();
     render();
 
     if (std::holds_alternative<RunFindCommand>(outcome)) {
-        cmdBuscar_Click();
+        findMyAddress();
     } else if (const auto* rejection = std::get_if<Rejection>(&outcome)) {
-        platform::messageBoxes().show(rejection->message, platform::kMessageInformation | platform::kMessageRightToLeft,
-                                      kRejectionTitle, [window = QPointer<frmMain>(this)] {
-                                          if (window) window->txtIp_GotFocus();
-                                      });
+        boxes_.show(rejection->message, kRejectionStyle, shown::kRejectionTitle, [window = QPointer<MainWindow>(this)] {
+            if (window) selectWholeText(window->addressField_);
+        });
     } else if (const auto* error = std::get_if<TrappedError>(&outcome)) {
-        platform::showErrorPair(error->number, error->description);
+        platform::showErrorPair(boxes_, error->number, error->description);
     } else {
-        txtIp_GotFocus();
-        platform::announceValues(this, {txtDec_, txtHex_});
+        selectWholeText(addressField_);
+        platform::announceValues(this, {decimalField_, hexField_});
     }
 }
 
-void frmMain::cmdBuscar_Click() {
+void MainWindow::findMyAddress() {
     if (!findCommand_ || commandRunning_) return;
-    ipBeforeLookup_ = txtIp_->text();
-    hostNameBeforeLookup_ = txtHostName_->text();
+    ipBeforeLookup_ = addressField_->text();
+    hostNameBeforeLookup_ = hostNameField_->text();
     lookupRunning_ = false;
-    const QPointer<frmMain> window(this);
+    const QPointer<MainWindow> window(this);
     findCommand_();
     // A command that ran to its end in there is told now; one that runs on
     // is told when it ends.
     if (window && !lookupRunning_) announceLookup();
 }
 
-void frmMain::announceLookup() {
-    if (txtIp_->text() == ipBeforeLookup_ && txtHostName_->text() == hostNameBeforeLookup_) {
-        platform::announce(this, QString::fromUtf8(platform::accessible_texts::kNoAnswer));
+void MainWindow::announceLookup() {
+    if (addressField_->text() == ipBeforeLookup_ && hostNameField_->text() == hostNameBeforeLookup_) {
+        platform::announce(this, QString::fromUtf8(shown::kNoAnswer));
     } else {
-        platform::announceValues(this, {txtIp_, txtHostName_});
+        platform::announceValues(this, {addressField_, hostNameField_});
     }
 }
 
-void frmMain::setCommandRunning(bool running) {
+void MainWindow::setCommandRunning(bool running) {
     const bool ended = commandRunning_ && !running;
     commandRunning_ = running;
     if (running) {
@@ -415,33 +440,29 @@ void frmMain::setCommandRunning(bool running) {
     if (ended) announceLookup();
 }
 
-void frmMain::setBusyPointer(bool busy) { setCursor(busy ? Qt::WaitCursor : Qt::BusyCursor); }
+void MainWindow::setBusyPointer(bool busy) { setCursor(busy ? Qt::WaitCursor : Qt::BusyCursor); }
 
-void frmMain::selectWholeText(QLineEdit* field) { field->setSelection(0, static_cast<int>(field->text().size())); }
+void MainWindow::selectWholeText(QLineEdit* field) { field->setSelection(0, static_cast<int>(field->text().size())); }
 
-void frmMain::txtIp_GotFocus() { selectWholeText(txtIp_); }
-void frmMain::txtHostName_GotFocus() { selectWholeText(txtHostName_); }
-void frmMain::txtDec_GotFocus() { selectWholeText(txtDec_); }
-void frmMain::txtHex_GotFocus() { selectWholeText(txtHex_); }
-
-void frmMain::lblLink_Click() {
-    platform::shellOpen(std::string(platform::kMakerWebBase) + kLinkPagePath + lblLink_->text().toStdString());
+void MainWindow::openLink() {
+    platform::shellOpen(shell_,
+                        std::string(platform::kMakerWebBase) + kLinkPagePath + linkLabel_->text().toStdString());
 }
 
-void frmMain::lblAcerca_Click() {
+void MainWindow::openAbout() {
     if (aboutCommand_) aboutCommand_();
 }
 
 // The link sizes itself to its caption and keeps its horizontal centre under
 // the centre of the caption line above it.
-void frmMain::setLinkCaption(const QString& caption) {
-    lblLink_->setText(caption);
+void MainWindow::setLinkCaption(const QString& caption) {
+    linkLabel_->setText(caption);
     // An empty link, left showing after a rejection, is no stop for Tab.
-    lblLink_->setFocusPolicy(caption.isEmpty() ? Qt::NoFocus : Qt::TabFocus);
-    lblLink_->adjustSize();
-    const QRect line = lblVisita_->geometry();
-    const int left = line.x() + (line.width() - lblLink_->width()) / 2;
-    lblLink_->move(left, lblLink_->y());
+    linkLabel_->setFocusPolicy(caption.isEmpty() ? Qt::NoFocus : Qt::TabFocus);
+    linkLabel_->adjustSize();
+    const QRect line = linkCaption_->geometry();
+    const int left = line.x() + (line.width() - linkLabel_->width()) / 2;
+    linkLabel_->move(left, linkLabel_->y());
 }
 
 }  // namespace miravel::calculator

@@ -1,4 +1,4 @@
-#include "startup/frm_splash.h"
+#include "startup/splash_window.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -7,16 +7,12 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "about/frm_about.h"
-#include "calculator/frm_main.h"
-#include "lookup/main_window_lookup.h"
 #include "platform/display_compositor.h"
 #include "platform/key_codes.h"
 #include "platform/picture_box.h"
 #include "platform/pictures.h"
 #include "platform/twips.h"
 #include "platform/window_services.h"
-#include "startup/mod_intro.h"
 
 namespace miravel::startup {
 namespace {
@@ -26,15 +22,7 @@ const QColor kPictureEdge(6, 18, 44);
 
 }  // namespace
 
-void showMainWindow() {
-    auto* main = new calculator::frmMain;
-    lookup::installFindCommand(*main);
-    main->setAboutCommand([main] { about::showAboutWindow(main); });
-    main->setAttribute(Qt::WA_DeleteOnClose);
-    main->show();
-}
-
-frmSplash::frmSplash(ShowMainWindow showMain)
+SplashWindow::SplashWindow(ShowMainWindow showMain)
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint), showMain_(std::move(showMain)) {
     setObjectName(QStringLiteral("frmSplash"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -62,36 +50,32 @@ frmSplash::frmSplash(ShowMainWindow showMain)
 
     // Placed two rows above the window: its top rows are cut off, and bare
     // strips remain along the bottom and right edges.
-    Image1_ = new platform::PictureBox(stage);
-    Image1_->setObjectName(QStringLiteral("Image1"));
-    Image1_->setGeometry(platform::twipsRect(0, -30, 7125, 5700));
-    Image1_->setPicture(platform::picture(QStringLiteral("splash.gif")));
+    picture_ = new platform::PictureBox(stage);
+    picture_->setObjectName(QStringLiteral("Image1"));
+    picture_->setGeometry(platform::twipsRect(0, -30, 7125, 5700));
+    picture_->setPicture(platform::picture(QStringLiteral("splash.gif")));
 
-    trmIntro_ = new QTimer(this);
-    trmIntro_->setObjectName(QStringLiteral("trmIntro"));
-    trmIntro_->setInterval(kSplashMilliseconds);
-    connect(trmIntro_, &QTimer::timeout, this, &frmSplash::trmIntro_Timer);
+    timer_ = new QTimer(this);
+    timer_->setObjectName(QStringLiteral("trmIntro"));
+    timer_->setInterval(kSplashMilliseconds);
+    connect(timer_, &QTimer::timeout, this, &SplashWindow::endShowing);
 
-    Form_Load();
+    platform::centreWithWholeHalves(this);
+    platform::applyColourKey(this, stage == this ? nullptr : stage);
+    platform::setTopMost(this, true);
+    timer_->start();
     // Only now that the colour key has made the window translucent: a state
     // asked for makes the native window, whose pixel format is then fixed.
     if (stage != this) setWindowState(Qt::WindowMaximized);
 }
 
-void frmSplash::Form_Load() {
-    platform::centreWithWholeHalves(this);
-    platform::applyColourKey(this, findChild<QWidget*>(QStringLiteral("splashPicture")));
-    SetTopMost(kTopMostEnabled, this);
-    trmIntro_->start();
-}
-
 // The back colour is magenta, which the colour key makes see-through.
-void frmSplash::paintEvent(QPaintEvent*) {
+void SplashWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     platform::paintSeeThrough(painter, rect(), kPictureEdge);
 }
 
-void frmSplash::showEvent(QShowEvent* event) {
+void SplashWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // A key closes the splash while it has the focus; the keyboard is never
     // grabbed, so other programs keep theirs.
@@ -99,33 +83,27 @@ void frmSplash::showEvent(QShowEvent* event) {
     setFocus();
 }
 
-void frmSplash::keyPressEvent(QKeyEvent* event) {
-    if (const auto code = platform::characterCode(event)) {
-        Form_KeyPress(*code);
+// A key that types a character closes the splash.
+void SplashWindow::keyPressEvent(QKeyEvent* event) {
+    if (platform::characterCode(event)) {
+        close();
     } else {
         QWidget::keyPressEvent(event);
     }
 }
 
-void frmSplash::Form_KeyPress(int) { close(); }
-
-void frmSplash::trmIntro_Timer() {
-    SetTopMost(kTopMostDisabled, this);
+void SplashWindow::endShowing() {
+    platform::setTopMost(this, false);
     close();
 }
 
-void frmSplash::closeEvent(QCloseEvent* event) {
-    int cancel = 0;
-    Form_Unload(cancel);
+void SplashWindow::closeEvent(QCloseEvent* event) {
     event->accept();
-}
-
-void frmSplash::Form_Unload(int&) {
-    if (unloaded_) return;
-    unloaded_ = true;
+    if (closed_) return;
+    closed_ = true;
     // The splash and its timer are gone once this returns, so neither the
     // timer nor a key can show the main window a second time.
-    trmIntro_->stop();
+    timer_->stop();
     if (showMain_) showMain_();
 }
 

@@ -14,24 +14,18 @@ namespace miravel::startup {
 
 inline constexpr int kSplashMilliseconds = 3000;
 
-// Creates the main window and shows it, modeless. Closing it ends the program.
-void showMainWindow();
-
 // The splash window: a free-form picture above all other windows for three
-// seconds or until a character key is pressed, then the main window. It
-// deletes itself when it closes.
-class frmSplash : public QWidget {
+// seconds or until a character key is pressed; as it closes it calls
+// `showMain`, which shows the main window. It deletes itself when it closes.
+class SplashWindow : public QWidget {
     Q_OBJECT
 public:
     using ShowMainWindow = std::function<void()>;
-    explicit frmSplash(ShowMainWindow showMain = showMainWindow);
-
-    void Form_Load();
-    void Form_KeyPress(int keyAscii);
-    void Form_Unload(int& cancel);
+    explicit SplashWindow(ShowMainWindow showMain);
 
 public slots:
-    void trmIntro_Timer();
+    // The three seconds are up: the splash leaves the top and closes.
+    void endShowing();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -40,10 +34,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QTimer* trmIntro_ = nullptr;
-    platform::PictureBox* Image1_ = nullptr;
+    QTimer* timer_ = nullptr;
+    platform::PictureBox* picture_ = nullptr;
     ShowMainWindow showMain_;
-    bool unloaded_ = false;
+    bool closed_ = false;
 };
 
 }  // namespace miravel::startup

@@ -1,4 +1,4 @@
-#include "about/frm_about.h"
+#include "about/about_window.h"
 
 #include <functional>
 #include <string>
@@ -21,7 +21,7 @@
 #include "about/music_control.h"
 #include "about/symbol_button.h"
 #include "about/text_box.h"
-#include "calculator/frm_main.h"
+#include "calculator/main_window.h"
 #include "platform/clickable_label.h"
 #include "platform/clipboard.h"
 #include "platform/picture_box.h"
@@ -30,8 +30,10 @@
 #include "platform/twips.h"
 #include "platform/window_modality.h"
 #include "platform/window_services.h"
+#include "resources/texts.h"
 #include "support/accessible_controls.h"
 #include "support/announcement_recorder.h"
+#include "support/message_box_recorder.h"
 #include "support/see_through_check.h"
 #include "support/shell_open_recorder.h"
 
@@ -39,13 +41,15 @@ namespace miravel::about {
 namespace {
 
 using platform::twipsRect;
+namespace shown = texts::about_window;
+
+QString qs(const char* text) { return QString::fromUtf8(text); }
 
 // Stands in for the player: records every call in order, with the devices
 // the test chose, and lets a test look at the window at the moment of a call.
 class MusicRecorder final : public MusicControl {
 public:
-    explicit MusicRecorder(int devices) : devices_(devices), previous_(replaceMusicControl(this)) {}
-    ~MusicRecorder() override { replaceMusicControl(previous_); }
+    explicit MusicRecorder(int devices) : devices_(devices) {}
 
     int deviceCount() override {
         record("deviceCount");
@@ -65,13 +69,10 @@ private:
         if (onCall) onCall(call);
     }
     int devices_;
-    MusicControl* previous_;
 };
 
 class AboutBoxRecorder final : public platform::SystemAboutBox {
 public:
-    AboutBoxRecorder() : previous_(platform::replaceSystemAboutBox(this)) {}
-    ~AboutBoxRecorder() override { platform::replaceSystemAboutBox(previous_); }
     void show(QWidget* owner, const std::string& title, const std::string& text, const QIcon& icon) override {
         shown.push_back({owner, title, text, !icon.isNull()});
     }
@@ -82,9 +83,6 @@ public:
         bool hasIcon;
     };
     std::vector<Shown> shown;
-
-private:
-    platform::SystemAboutBox* previous_;
 };
 
 // A control of the window, found by its designed name.
@@ -109,7 +107,7 @@ std::vector<std::string> reportLines(const QString& report) {
     return lines;
 }
 
-class AboutWindow : public ::testing::Test {
+class AboutWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         owner.setWindowIcon(platform::programIcon());
@@ -119,42 +117,48 @@ protected:
 
     // Opens the window as the main window does, runs `whileOpen` once it is
     // shown and returns when it has closed.
-    void openModally(QWidget* from, const std::function<void(frmAbout&)>& whileOpen) {
+    void openModally(QWidget* from, MusicControl& music, const std::function<void(AboutWindow&)>& whileOpen) {
         QTimer::singleShot(0, [&] {
-            auto* about = qobject_cast<frmAbout*>(QApplication::activeModalWidget());
+            auto* about = qobject_cast<AboutWindow*>(QApplication::activeModalWidget());
             ASSERT_NE(about, nullptr);
             whileOpen(*about);
-            if (about->isVisible()) about->cmdOK_Click();
+            if (about->isVisible()) about->accept();
         });
-        frmAbout about(from);
+        AboutWindow about(from, services(music));
         about.exec();
     }
 
+    // The window's services, with the music the test chose.
+    AboutServices services(MusicControl& music) { return {music, shell, box}; }
+
+    testing::MessageBoxRecorder boxes;
+    testing::ShellOpenRecorder shell;
+    AboutBoxRecorder box;
     QWidget owner;
 };
 
-TEST_F(AboutWindow, LoadStepsRunInOrderBeforeTheDeviceCountAndTheMusic) {
+TEST_F(AboutWindowTest, LoadStepsRunInOrderBeforeTheDeviceCountAndTheMusic) {
     MusicRecorder music(1);
     bool checked = false;
     music.onCall = [&](const std::string& call) {
-        auto* about = owner.findChild<frmAbout*>();
+        auto* about = owner.findChild<AboutWindow*>();
         ASSERT_NE(about, nullptr);
         if (call == "deviceCount") {
-            EXPECT_EQ(about->windowTitle(), "Acerca de Miravel");
+            EXPECT_EQ(about->windowTitle(), qs(shown::kTitlePrefix) + "Miravel");
             EXPECT_EQ(child<QLabel>(*about, "lblTitle")->text(), "Miravel v.1.0.22");
             EXPECT_EQ(child<QLabel>(*about, "lblAutor")->text(),
-                      "Hecho por Dorvane © " + QString::number(QDate::currentDate().year()));
+                      qs(shown::kCredit) + QString::number(QDate::currentDate().year()));
             EXPECT_FALSE(about->mask().isEmpty()) << "colour key applied before the device count";
-            EXPECT_EQ(about->bFrame(), 0);
-            EXPECT_EQ(about->iSoundDevices(), 0);
+            EXPECT_EQ(about->torchFrame(), 0);
+            EXPECT_EQ(about->soundDeviceCount(), 0);
         } else if (call == "MusicPlay(101, 0, 0)") {
-            EXPECT_EQ(about->iSoundDevices(), 1);
+            EXPECT_EQ(about->soundDeviceCount(), 1);
             // The report is built on activation, after the load.
             EXPECT_TRUE(child<TextBox>(*about, "txtDatos")->text().isEmpty());
             checked = true;
         }
     };
-    frmAbout about(&owner);
+    AboutWindow about(&owner, services(music));
     EXPECT_TRUE(checked);
     EXPECT_EQ(music.calls, (std::vector<std::string>{"deviceCount", "MusicPlay(101, 0, 0)"}));
     EXPECT_TRUE(child<QTimer>(about, "tmrImg")->isActive());
@@ -176,16 +180,16 @@ TEST_F(AboutWindow, LoadStepsRunInOrderBeforeTheDeviceCountAndTheMusic) {
     EXPECT_EQ(about.x(), (screen.width() - about.width()) / 2);
     EXPECT_EQ(about.y(), (screen.height() - about.height()) / 2);
 
-    about.cmdOK_Click();
+    about.accept();
     EXPECT_EQ(music.calls.back(), "MusicPlay(0, 0, 0)");
     EXPECT_FALSE(child<QTimer>(about, "tmrImg")->isActive());
     EXPECT_FALSE(child<QTimer>(about, "tmrAbout")->isActive());
 }
 
-TEST_F(AboutWindow, WithoutASoundDeviceNoMusicIsStartedOrStoppedButTheToggleStillCallsThePlayer) {
+TEST_F(AboutWindowTest, WithoutASoundDeviceNoMusicIsStartedOrStoppedButTheToggleStillCallsThePlayer) {
     MusicRecorder music(0);
     {
-        frmAbout about(&owner);
+        AboutWindow about(&owner, services(music));
         about.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
         EXPECT_EQ(reportLines(child<TextBox>(about, "txtDatos")->text())[12], "Tarjeta de Sonido   : No");
@@ -194,24 +198,24 @@ TEST_F(AboutWindow, WithoutASoundDeviceNoMusicIsStartedOrStoppedButTheToggleStil
         EXPECT_EQ(child<SymbolButton>(about, "cmdSound")->text(), "V");
         child<SymbolButton>(about, "cmdSound")->click();
         EXPECT_EQ(child<SymbolButton>(about, "cmdSound")->text(), "U");
-        about.cmdOK_Click();
+        about.accept();
     }
     EXPECT_EQ(music.calls, (std::vector<std::string>{"deviceCount", "MusicPause", "MusicResume"}));
 }
 
-TEST_F(AboutWindow, ToggleComparesTheCaptionExactly) {
+TEST_F(AboutWindowTest, ToggleComparesTheCaptionExactly) {
     MusicRecorder music(1);
-    frmAbout about(&owner);
+    AboutWindow about(&owner, services(music));
     child<SymbolButton>(about, "cmdSound")->setText(QStringLiteral("u"));
-    about.cmdSound_Click();
+    about.toggleMusic();
     EXPECT_EQ(child<SymbolButton>(about, "cmdSound")->text(), "u");
     EXPECT_EQ(music.calls, (std::vector<std::string>{"deviceCount", "MusicPlay(101, 0, 0)"}));
 }
 
-TEST_F(AboutWindow, EscapeClosesWhereverTheFocusIsAndEnterPressesTheFocusedButton) {
+TEST_F(AboutWindowTest, EscapeClosesWhereverTheFocusIsAndEnterPressesTheFocusedButton) {
     MusicRecorder music(1);
     auto closesWith = [&](Qt::Key key, const char* focused) {
-        frmAbout about(&owner);
+        AboutWindow about(&owner, services(music));
         about.show();
         about.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&about));
@@ -236,30 +240,30 @@ TEST_F(AboutWindow, EscapeClosesWhereverTheFocusIsAndEnterPressesTheFocusedButto
     EXPECT_EQ(std::count(music.calls.begin(), music.calls.end(), "MusicPlay(0, 0, 0)"), 7);
 }
 
-TEST_F(AboutWindow, AcercaOpensItOverTheMainWindowAndEveryOpeningStartsAfresh) {
+TEST_F(AboutWindowTest, AcercaOpensItOverTheMainWindowAndEveryOpeningStartsAfresh) {
     MusicRecorder music(1);
-    calculator::frmMain main;
-    main.setAboutCommand([&main] { showAboutWindow(&main); });
+    calculator::MainWindow main{boxes, shell};
+    main.setAboutCommand([&main, this, &music] { showAboutWindow(&main, services(music)); });
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
     for (const bool pauseFirst : {true, false}) {
-        main.lblAcerca_Click();
+        main.openAbout();
         settle();
-        const QList<frmAbout*> open = main.findChildren<frmAbout*>();
+        const QList<AboutWindow*> open = main.findChildren<AboutWindow*>();
         ASSERT_EQ(open.size(), 1);
-        frmAbout* about = open.front();
+        AboutWindow* about = open.front();
         EXPECT_TRUE(about->isVisible());
         EXPECT_TRUE(platform::hasWindowOver(&main));
         EXPECT_TRUE(about->windowFlags().testFlag(Qt::FramelessWindowHint));
         EXPECT_EQ(child<SymbolButton>(*about, "cmdSound")->text(), "U");
-        EXPECT_EQ(about->bFrame(), 0);
+        EXPECT_EQ(about->torchFrame(), 0);
         // The main window takes no input meanwhile: "Acerca" opens no second one.
         QTest::mouseClick(main.findChild<QWidget*>(QStringLiteral("lblAcerca")), Qt::LeftButton);
-        EXPECT_EQ(main.findChildren<frmAbout*>().size(), 1);
-        if (pauseFirst) about->cmdSound_Click();
-        about->cmdOK_Click();
+        EXPECT_EQ(main.findChildren<AboutWindow*>().size(), 1);
+        if (pauseFirst) about->toggleMusic();
+        about->accept();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(main.findChildren<frmAbout*>().isEmpty()) << "unloaded and deleted at every closing";
+        EXPECT_TRUE(main.findChildren<AboutWindow*>().isEmpty()) << "unloaded and deleted at every closing";
         EXPECT_FALSE(platform::hasWindowOver(&main));
     }
     EXPECT_EQ(music.calls,
@@ -269,15 +273,15 @@ TEST_F(AboutWindow, AcercaOpensItOverTheMainWindowAndEveryOpeningStartsAfresh) {
 
 // Closing the main window with the about window open is an ordinary way out:
 // the about window unloads (the music stops) and goes with it.
-TEST_F(AboutWindow, ClosingTheMainWindowWithTheAboutWindowOpenUnloadsIt) {
+TEST_F(AboutWindowTest, ClosingTheMainWindowWithTheAboutWindowOpenUnloadsIt) {
     MusicRecorder music(1);
-    QPointer<calculator::frmMain> main = new calculator::frmMain;
+    QPointer<calculator::MainWindow> main = new calculator::MainWindow(boxes, shell);
     main->setAttribute(Qt::WA_DeleteOnClose);
-    main->setAboutCommand([window = main.data()] { showAboutWindow(window); });
+    main->setAboutCommand([window = main.data(), this, &music] { showAboutWindow(window, services(music)); });
     main->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
-    main->lblAcerca_Click();
-    QPointer<frmAbout> about = main->findChild<frmAbout*>();
+    main->openAbout();
+    QPointer<AboutWindow> about = main->findChild<AboutWindow*>();
     ASSERT_TRUE(about);
     EXPECT_TRUE(main->close()) << "the desktop's close reaches the main window";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -286,9 +290,9 @@ TEST_F(AboutWindow, ClosingTheMainWindowWithTheAboutWindowOpenUnloadsIt) {
     EXPECT_EQ(music.calls.back(), "MusicPlay(0, 0, 0)");
 }
 
-TEST_F(AboutWindow, CopyPutsThePanelALineBreakAndTheReportOnTheClipboard) {
+TEST_F(AboutWindowTest, CopyPutsThePanelALineBreakAndTheReportOnTheClipboard) {
     MusicRecorder music(0);
-    openModally(&owner, [](frmAbout& about) {
+    openModally(&owner, music, [](AboutWindow& about) {
         child<SymbolButton>(about, "cmdCopy")->click();
         const std::string expected =
             std::string(kMemoryPanelDesignText) + "\r\n" + child<TextBox>(about, "txtDatos")->text().toStdString();
@@ -299,30 +303,30 @@ TEST_F(AboutWindow, CopyPutsThePanelALineBreakAndTheReportOnTheClipboard) {
         EXPECT_EQ(about.focusWidget(), child<TextBox>(about, "txtDatoVari"));
 
         // After a tick the panel's four lines come first.
-        about.tmrAbout_Timer();
-        about.cmdCopy_Click();
+        about.refreshMemoryPanel();
+        about.copyReport();
         const std::string copied = platform::clipboardText();
         EXPECT_TRUE(copied.starts_with("Memoria Fis. Total  : ")) << copied;
         EXPECT_NE(copied.find(" Minutos\r\nNombre de PC        : "), std::string::npos) << copied;
     });
 }
 
-TEST_F(AboutWindow, TorchesShowTheSameFrameZeroToFiveAndRoundAndTheMaskFollows) {
+TEST_F(AboutWindowTest, TorchesShowTheSameFrameZeroToFiveAndRoundAndTheMaskFollows) {
     MusicRecorder music(0);
-    frmAbout about(&owner);
+    AboutWindow about(&owner, services(music));
     child<QTimer>(about, "tmrImg")->stop();
     about.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
     std::vector<int> shown;
     QRegion previousMask;
     for (int step = 0; step < 14; ++step) {
-        about.tmrImg_Timer();
+        about.showNextTorchFrame();
         const platform::Picture left = child<platform::PictureBox>(about, "AntoIz")->picture();
         EXPECT_EQ(left, child<platform::PictureBox>(about, "AntoDe")->picture());
         for (int frame = 0; frame < kTorchFrames; ++frame) {
             if (left == torchFrame(about, frame)->picture()) shown.push_back(frame);
         }
-        EXPECT_EQ(about.bFrame(), shown.back() + 1);
+        EXPECT_EQ(about.torchFrame(), shown.back() + 1);
         EXPECT_EQ(about.mask(), platform::colourKeyRegion(platform::colourKeyRendering(&about))) << "step " << step;
         if (step > 0) {
             EXPECT_NE(about.mask(), previousMask) << "the flames change the see-through shape";
@@ -339,9 +343,9 @@ TEST_F(AboutWindow, TorchesShowTheSameFrameZeroToFiveAndRoundAndTheMaskFollows) 
     }
 }
 
-TEST_F(AboutWindow, ControlsSitAtTheirDesignPositionsWithTheirTips) {
+TEST_F(AboutWindowTest, ControlsSitAtTheirDesignPositionsWithTheirTips) {
     MusicRecorder music(0);
-    frmAbout about(&owner);
+    AboutWindow about(&owner, services(music));
     EXPECT_EQ(about.size(), QSize(601, 361));
     EXPECT_TRUE(about.windowFlags().testFlag(Qt::FramelessWindowHint));
     struct Row {
@@ -350,19 +354,19 @@ TEST_F(AboutWindow, ControlsSitAtTheirDesignPositionsWithTheirTips) {
         QString tip;
     };
     const Row rows[] = {
-        {child<QLabel>(about, "picIcon"), twipsRect(1995, 720, 540, 540), "Icono"},
+        {child<QLabel>(about, "picIcon"), twipsRect(1995, 720, 540, 540), qs(shown::kIconTip)},
         {child<QLabel>(about, "lblAutor"), twipsRect(2715, 840, 3765, 225), ""},
-        {child<SymbolButton>(about, "cmdSound"), twipsRect(6360, 720, 540, 540), "Música"},
+        {child<SymbolButton>(about, "cmdSound"), twipsRect(6360, 720, 540, 540), qs(shown::kMusicTip)},
         {child<QFrame>(about, "fraAbout"), twipsRect(1875, 1320, 5175, 87), ""},
-        {child<platform::ClickableLabel>(about, "imgCorreo"), twipsRect(1920, 1560, 480, 480), "Email"},
-        {child<platform::ClickableLabel>(about, "imgDonar"), twipsRect(2797, 1560, 690, 420), "Donar"},
-        {child<platform::ClickableLabel>(about, "imgCC"), twipsRect(3884, 1560, 1320, 465), "Creative Commons"},
-        {child<platform::ClickableLabel>(about, "imgWin"), twipsRect(5601, 1560, 480, 480), "Windows"},
-        {child<platform::ClickableLabel>(about, "imgWeb"), twipsRect(6480, 1560, 480, 480), "Web"},
+        {child<platform::ClickableLabel>(about, "imgCorreo"), twipsRect(1920, 1560, 480, 480), qs(shown::kMailTip)},
+        {child<platform::ClickableLabel>(about, "imgDonar"), twipsRect(2797, 1560, 690, 420), qs(shown::kDonateTip)},
+        {child<platform::ClickableLabel>(about, "imgCC"), twipsRect(3884, 1560, 1320, 465), qs(shown::kLicenceTip)},
+        {child<platform::ClickableLabel>(about, "imgWin"), twipsRect(5601, 1560, 480, 480), qs(shown::kSystemTip)},
+        {child<platform::ClickableLabel>(about, "imgWeb"), twipsRect(6480, 1560, 480, 480), qs(shown::kWebTip)},
         {child<TextBox>(about, "txtDatoVari"), twipsRect(1875, 2160, 5175, 975), ""},
-        {child<SymbolButton>(about, "cmdCopy"), twipsRect(6634, 2160, 420, 570), "Copiar"},
+        {child<SymbolButton>(about, "cmdCopy"), twipsRect(6634, 2160, 420, 570), qs(shown::kCopyTip)},
         {child<TextBox>(about, "txtDatos"), twipsRect(1875, 3120, 5175, 1335), ""},
-        {child<SymbolButton>(about, "cmdOK"), twipsRect(4020, 4590, 900, 450), "Aceptar"},
+        {child<SymbolButton>(about, "cmdOK"), twipsRect(4020, 4590, 900, 450), qs(shown::kAcceptTip)},
         {child<platform::PictureBox>(about, "AntoIz"), twipsRect(0, 480, 975, 1920), ""},
         {child<platform::PictureBox>(about, "AntoDe"), twipsRect(7920, 480, 975, 1920), ""},
     };
@@ -388,15 +392,15 @@ TEST_F(AboutWindow, ControlsSitAtTheirDesignPositionsWithTheirTips) {
     EXPECT_EQ(child<QLabel>(about, "picIcon")->palette().color(QPalette::Window), QColor(255, 204, 0));
 }
 
-TEST_F(AboutWindow, SeeThroughWhereMagentaAndTheGrillesAreCut) {
+TEST_F(AboutWindowTest, SeeThroughWhereMagentaAndTheGrillesAreCut) {
     MusicRecorder music(0);
-    frmAbout about(&owner);
+    AboutWindow about(&owner, services(music));
     child<QTimer>(about, "tmrImg")->stop();
     about.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
     // Until the first animation step the torch boxes hold no picture.
     EXPECT_FALSE(about.mask().contains(twipsRect(0, 480, 975, 1920).center()));
-    about.tmrImg_Timer();
+    about.showNextTorchFrame();
     const QRegion shape = about.mask();
     EXPECT_FALSE(shape.contains(QPoint(2, 2))) << "corner outside the panels";
     EXPECT_FALSE(shape.contains(QPoint(70, 300))) << "beside the panels, below the torch";
@@ -414,14 +418,14 @@ TEST_F(AboutWindow, SeeThroughWhereMagentaAndTheGrillesAreCut) {
 }
 
 // Also run at the scale factors of high-dpi screens (see CMakeLists.txt).
-TEST_F(AboutWindow, ShowsNoPinkFringeAndKeepsTheHatchingAtAnyScaleFactor) {
+TEST_F(AboutWindowTest, ShowsNoPinkFringeAndKeepsTheHatchingAtAnyScaleFactor) {
     MusicRecorder music(0);
-    frmAbout about(&owner);
+    AboutWindow about(&owner, services(music));
     child<QTimer>(about, "tmrImg")->stop();
     about.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
     for (int step = 0; step < kTorchFrames; ++step) {
-        about.tmrImg_Timer();
+        about.showNextTorchFrame();
         settle();
         EXPECT_EQ(about.mask(), platform::colourKeyRegion(platform::colourKeyRendering(&about)));
         const std::vector<QPoint> pink = testing::nearMagentaPixelsShown(about);
@@ -450,11 +454,11 @@ TEST_F(AboutWindow, ShowsNoPinkFringeAndKeepsTheHatchingAtAnyScaleFactor) {
 }
 
 // Where a compositor draws the screen.
-class AboutWindowWithAlpha : public AboutWindow {
+class AboutWindowWithAlpha : public AboutWindowTest {
 protected:
     void SetUp() override {
         platform::fixSeeThroughMeans(platform::SeeThroughMeans::Alpha);
-        AboutWindow::SetUp();
+        AboutWindowTest::SetUp();
     }
     void TearDown() override { platform::fixSeeThroughMeans(std::nullopt); }
 };
@@ -462,14 +466,14 @@ protected:
 // Also run at the scale factors of high-dpi screens (see CMakeLists.txt).
 TEST_F(AboutWindowWithAlpha, TheFlamesAreCutByAlphaAndTheClickRegionStopsChangingAfterOneCycle) {
     MusicRecorder music(0);
-    frmAbout about(&owner);
+    AboutWindow about(&owner, services(music));
     child<QTimer>(about, "tmrImg")->stop();
     about.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
     EXPECT_EQ(platform::colourKeyMeans(&about), platform::SeeThroughMeans::Alpha);
     std::vector<QRegion> clickRegions;
     for (int step = 0; step < 2 * kTorchFrames; ++step) {
-        about.tmrImg_Timer();
+        about.showNextTorchFrame();
         settle();
         const QRegion opaque = platform::colourKeyRegion(platform::colourKeyRendering(&about));
         EXPECT_LE(testing::pixelsOffTheShape(about, opaque), testing::scaledEdgeAllowance(about, opaque))
@@ -487,11 +491,9 @@ TEST_F(AboutWindowWithAlpha, TheFlamesAreCutByAlphaAndTheClickRegionStopsChangin
     EXPECT_FALSE(about.mask().contains(QPoint(2, 2))) << "the corner outside the panels passes clicks through";
 }
 
-TEST_F(AboutWindow, PressesOnThePanelsAndTheirLabelsMoveTheWindowButNotOnTextsButtonsOrLinks) {
+TEST_F(AboutWindowTest, PressesOnThePanelsAndTheirLabelsMoveTheWindowButNotOnTextsButtonsOrLinks) {
     MusicRecorder music(0);
-    testing::ShellOpenRecorder shell;
-    AboutBoxRecorder box;
-    frmAbout about(&owner);
+    AboutWindow about(&owner, services(music));
     about.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
     auto moves = [&](QWidget* target, QPoint local, Qt::MouseButton button) {
@@ -523,11 +525,9 @@ TEST_F(AboutWindow, PressesOnThePanelsAndTheirLabelsMoveTheWindowButNotOnTextsBu
     }
 }
 
-TEST_F(AboutWindow, LinksOpenTheirPagesTheMailLinkAndTheSystemAboutBox) {
+TEST_F(AboutWindowTest, LinksOpenTheirPagesTheMailLinkAndTheSystemAboutBox) {
     MusicRecorder music(0);
-    testing::ShellOpenRecorder shell;
-    AboutBoxRecorder box;
-    frmAbout about(&owner);
+    AboutWindow about(&owner, services(music));
     about.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
     for (const char* name : {"imgCC", "imgDonar", "imgWeb", "imgCorreo", "imgWin"}) {
@@ -547,16 +547,14 @@ TEST_F(AboutWindow, LinksOpenTheirPagesTheMailLinkAndTheSystemAboutBox) {
     EXPECT_EQ(box.shown[0].owner, &about);
     EXPECT_EQ(box.shown[0].title, "Miravel");
     EXPECT_EQ(box.shown[0].text,
-              "Dorvane® " + std::to_string(QDate::currentDate().year()) + "\r\nDiseño y programación: Dorvane");
+              "Dorvane® " + std::to_string(QDate::currentDate().year()) + "\r\n" + shown::kDesignerLine);
     EXPECT_TRUE(box.shown[0].hasIcon);
     EXPECT_TRUE(about.isVisible());
 }
 
-TEST_F(AboutWindow, TabReachesEveryControlAndEnterOrSpaceOpensEachLink) {
+TEST_F(AboutWindowTest, TabReachesEveryControlAndEnterOrSpaceOpensEachLink) {
     MusicRecorder music(0);
-    testing::ShellOpenRecorder shell;
-    AboutBoxRecorder box;
-    frmAbout about(&owner);
+    AboutWindow about(&owner, services(music));
     about.show();
     about.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&about));
@@ -587,29 +585,29 @@ TEST_F(AboutWindow, TabReachesEveryControlAndEnterOrSpaceOpensEachLink) {
     EXPECT_EQ(box.shown.size(), 2u);
 }
 
-TEST_F(AboutWindow, EveryControlHasASpanishNameAndARole) {
+TEST_F(AboutWindowTest, EveryControlHasASpanishNameAndARole) {
     MusicRecorder music(1);
-    frmAbout about(&owner);
+    AboutWindow about(&owner, services(music));
     // clang-format off
     testing::expectAccessibleControls(about, {
-        {"cmdSound", "Música", QAccessible::CheckBox},  // a checkable button: checked while the music plays
-        {"imgCorreo", "Correo", QAccessible::Link},
-        {"imgDonar", "Donar", QAccessible::Link},
-        {"imgCC", "Licencia", QAccessible::Link},
-        {"imgWin", "Información del sistema", QAccessible::Link},
-        {"imgWeb", "Sitio web", QAccessible::Link},
-        {"txtDatoVari", "Memoria y tiempo encendido", QAccessible::EditableText},
-        {"cmdCopy", "Copiar", QAccessible::Button},
-        {"txtDatos", "Informe del sistema", QAccessible::EditableText},
-        {"cmdOK", "Aceptar", QAccessible::Button},
+        {"cmdSound", qs(shown::kMusicName), QAccessible::CheckBox},  // a checkable button: checked while the music plays
+        {"imgCorreo", qs(shown::kMailName), QAccessible::Link},
+        {"imgDonar", qs(shown::kDonateName), QAccessible::Link},
+        {"imgCC", qs(shown::kLicenceName), QAccessible::Link},
+        {"imgWin", qs(shown::kSystemInformationName), QAccessible::Link},
+        {"imgWeb", qs(shown::kWebSiteName), QAccessible::Link},
+        {"txtDatoVari", qs(shown::kMemoryPanelName), QAccessible::EditableText},
+        {"cmdCopy", qs(shown::kCopyName), QAccessible::Button},
+        {"txtDatos", qs(shown::kSystemReportName), QAccessible::EditableText},
+        {"cmdOK", qs(shown::kAcceptName), QAccessible::Button},
     });
     // clang-format on
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(child<QWidget>(about, "txtDatos"))->state().readOnly);
 }
 
-TEST_F(AboutWindow, TheMusicButtonIsCheckedWhileTheMusicPlaysAndLooksTheSameEitherWay) {
+TEST_F(AboutWindowTest, TheMusicButtonIsCheckedWhileTheMusicPlaysAndLooksTheSameEitherWay) {
     MusicRecorder music(1);
-    frmAbout about(&owner);
+    AboutWindow about(&owner, services(music));
     about.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
     auto* sound = child<SymbolButton>(about, "cmdSound");
@@ -627,15 +625,15 @@ TEST_F(AboutWindow, TheMusicButtonIsCheckedWhileTheMusicPlaysAndLooksTheSameEith
     EXPECT_EQ(sound->grab().toImage(), checked);
 }
 
-TEST_F(AboutWindow, CopyingTellsAssistiveTechnologyThatItCopied) {
+TEST_F(AboutWindowTest, CopyingTellsAssistiveTechnologyThatItCopied) {
     MusicRecorder music(0);
     testing::AnnouncementRecorder recorder;
-    frmAbout about(&owner);
+    AboutWindow about(&owner, services(music));
     about.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
     const int windowsBefore = static_cast<int>(QApplication::topLevelWidgets().size());
-    about.cmdCopy_Click();
-    EXPECT_EQ(recorder.heardLines(), "Copiado al portapapeles");
+    about.copyReport();
+    EXPECT_EQ(recorder.heardLines(), shown::kCopied);
     EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore) << "no new window";
 }
 

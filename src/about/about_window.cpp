@@ -1,6 +1,7 @@
-#include "about/frm_about.h"
+#include "about/about_window.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 #include <QCoreApplication>
@@ -19,7 +20,6 @@
 #include "about/system_report.h"
 #include "about/text_box.h"
 #include "app_version.h"
-#include "platform/accessible_texts.h"
 #include "platform/announcement.h"
 #include "platform/clickable_label.h"
 #include "platform/clipboard.h"
@@ -36,6 +36,7 @@
 #include "platform/system_about_box.h"
 #include "platform/window_modality.h"
 #include "platform/window_services.h"
+#include "resources/texts.h"
 
 // The pictures live in a static library: naming the initialiser keeps the
 // linker from dropping them. Must be called from the global namespace.
@@ -49,7 +50,7 @@ using platform::Face;
 using platform::FontDesign;
 using platform::rgb;
 using platform::twipsRect;
-namespace texts = platform::accessible_texts;
+namespace shown = texts::about_window;
 
 enum class Kind {
     Shape,
@@ -88,9 +89,6 @@ const QColor kInTheDark(0, 0, 0);
 const QString kPlaying = QStringLiteral("U");
 const QString kPaused = QStringLiteral("V");
 
-const char* const kCreditText = "Hecho por Dorvane © ";
-const char* const kDesignerLine = "Diseño y programación: Dorvane";
-
 // The window as designed, back to front; the shapes are painted on the
 // window itself, every other row is a control of that name.
 // clang-format off
@@ -103,29 +101,29 @@ constexpr platform::ControlDesign<Kind> kControls[] = {
     {.name = "Shape3", .kind = Kind::Grille, .box = {5115, 4560, 1935, 495}},
     {.name = "lblTitle", .kind = Kind::Label, .box = {1875, 240, 5205, 360}, .font = {Face::MsSansSerif, 13.5, true},
      .alignment = Qt::AlignHCenter | Qt::AlignTop},
-    {.name = "picIcon", .kind = Kind::IconBox, .box = {1995, 720, 540, 540}, .back = kIconAmber, .tooltip = "Icono"},
+    {.name = "picIcon", .kind = Kind::IconBox, .box = {1995, 720, 540, 540}, .back = kIconAmber, .tooltip = shown::kIconTip},
     {.name = "lblAutor", .kind = Kind::Label, .box = {2715, 840, 3765, 225}, .font = {Face::MsSansSerif, 8.25, true},
      .alignment = Qt::AlignLeft | Qt::AlignVCenter},
     {.name = "cmdSound", .kind = Kind::SymbolButton, .box = {6360, 720, 540, 540}, .font = kWebdings,
-     .back = kPanelBlue, .caption = "U", .picture = "sound-on.png", .tooltip = "Música"},
+     .back = kPanelBlue, .caption = "U", .picture = "sound-on.png", .tooltip = shown::kMusicTip},
     {.name = "fraAbout", .kind = Kind::Separator, .box = {1875, 1320, 5175, 87}, .back = kPanelBlue},
     {.name = "imgCorreo", .kind = Kind::LinkImage, .box = {1920, 1560, 480, 480}, .picture = "mail.png",
-     .tooltip = "Email"},
+     .tooltip = shown::kMailTip},
     {.name = "imgDonar", .kind = Kind::LinkImage, .box = {2797, 1560, 690, 420}, .picture = "donate.png",
-     .tooltip = "Donar"},
+     .tooltip = shown::kDonateTip},
     {.name = "imgCC", .kind = Kind::LinkImage, .box = {3884, 1560, 1320, 465}, .picture = "licence-badge.png",
-     .tooltip = "Creative Commons"},
+     .tooltip = shown::kLicenceTip},
     {.name = "imgWin", .kind = Kind::LinkImage, .box = {5601, 1560, 480, 480}, .picture = "system.png",
-     .tooltip = "Windows"},
-    {.name = "imgWeb", .kind = Kind::LinkImage, .box = {6480, 1560, 480, 480}, .picture = "web.png", .tooltip = "Web"},
+     .tooltip = shown::kSystemTip},
+    {.name = "imgWeb", .kind = Kind::LinkImage, .box = {6480, 1560, 480, 480}, .picture = "web.png", .tooltip = shown::kWebTip},
     {.name = "txtDatoVari", .kind = Kind::TextBox, .box = {1875, 2160, 5175, 975}, .font = kBoxFont,
      .text = kBoxText, .back = kBoxBackground},
     {.name = "cmdCopy", .kind = Kind::SymbolButton, .box = {6634, 2160, 420, 570}, .font = {Face::Wingdings, 24},
-     .caption = "4", .picture = "copy.png", .tooltip = "Copiar"},
+     .caption = "4", .picture = "copy.png", .tooltip = shown::kCopyTip},
     {.name = "txtDatos", .kind = Kind::ScrollingTextBox, .box = {1875, 3120, 5175, 1335}, .font = kBoxFont,
      .text = kBoxText, .back = kBoxBackground},
     {.name = "cmdOK", .kind = Kind::SymbolButton, .box = {4020, 4590, 900, 450}, .font = kWebdings, .caption = "a",
-     .picture = "ok.png", .tooltip = "Aceptar"},
+     .picture = "ok.png", .tooltip = shown::kAcceptTip},
     {.name = "AntoIz", .kind = Kind::TorchBox, .box = {0, 480, 975, 1920}},
     {.name = "AntoDe", .kind = Kind::TorchBox, .box = {7920, 480, 975, 1920}},
     // The torch frames, below the window's bottom edge: they only hold the pictures.
@@ -138,18 +136,34 @@ constexpr platform::ControlDesign<Kind> kControls[] = {
 };
 // clang-format on
 
+// A row of the table, by name; a name missing from it fails to compile.
+consteval std::size_t rowOf(std::string_view name) { return platform::rowNamed(kControls, name); }
+
+// The torch frames' rows follow each other.
+constexpr std::size_t kFirstTorchFrameRow = rowOf("Anto(0)");
+static_assert(kControls[kFirstTorchFrameRow + kTorchFrames - 1].name == "Anto(5)");
+
 // What assistive technology reads for the controls whose look alone says
 // what they are.
-constexpr std::pair<std::string_view, const char*> kAccessibleNames[] = {
-    {"cmdSound", texts::kMusic},           {"imgCorreo", texts::kMail},
-    {"imgDonar", texts::kDonate},          {"imgCC", texts::kLicence},
-    {"imgWin", texts::kSystemInformation}, {"imgWeb", texts::kWebSite},
-    {"txtDatoVari", texts::kMemoryPanel},  {"cmdCopy", texts::kCopy},
-    {"txtDatos", texts::kSystemReport},    {"cmdOK", texts::kAccept},
+constexpr std::pair<std::size_t, const char*> kAccessibleNames[] = {
+    {rowOf("cmdSound"), shown::kMusicName},           {rowOf("imgCorreo"), shown::kMailName},
+    {rowOf("imgDonar"), shown::kDonateName},          {rowOf("imgCC"), shown::kLicenceName},
+    {rowOf("imgWin"), shown::kSystemInformationName}, {rowOf("imgWeb"), shown::kWebSiteName},
+    {rowOf("txtDatoVari"), shown::kMemoryPanelName},  {rowOf("cmdCopy"), shown::kCopyName},
+    {rowOf("txtDatos"), shown::kSystemReportName},    {rowOf("cmdOK"), shown::kAcceptName},
 };
 
 // A press on these moves the window, as one on the panels does.
-constexpr std::string_view kDragHandles[] = {"AntoIz", "AntoDe", "fraAbout", "lblAutor", "lblTitle", "picIcon"};
+constexpr std::size_t kDragHandles[] = {rowOf("AntoIz"),   rowOf("AntoDe"),   rowOf("fraAbout"),
+                                        rowOf("lblAutor"), rowOf("lblTitle"), rowOf("picIcon")};
+
+// The control built for a row, as the kind of widget its row makes.
+template <typename Control>
+Control* as(QWidget* control) {
+    auto* typed = qobject_cast<Control*>(control);
+    Q_ASSERT(typed);
+    return typed;
+}
 
 QString text(std::string_view value) { return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())); }
 
@@ -236,23 +250,24 @@ std::string programFileBaseName() {
 
 }  // namespace
 
-frmAbout* showAboutWindow(QWidget* owner) {
-    auto* about = new frmAbout(owner);
+AboutWindow* showAboutWindow(QWidget* owner, const AboutServices& services) {
+    auto* about = new AboutWindow(owner, services);
     QObject::connect(about, &QDialog::finished, about, &QObject::deleteLater);
     platform::showOverOwner(about);
     return about;
 }
 
-frmAbout::frmAbout(QWidget* owner) : QDialog(owner, Qt::Tool | Qt::FramelessWindowHint), owner_(owner) {
+AboutWindow::AboutWindow(QWidget* owner, const AboutServices& services)
+    : QDialog(owner, Qt::Tool | Qt::FramelessWindowHint), owner_(owner), services_(services) {
     buildControls();
-    Form_Load();
+    setUpTitlesAndMusic();
 }
 
-frmAbout::~frmAbout() {
-    if (!unloaded_) Form_Unload();
+AboutWindow::~AboutWindow() {
+    if (!stopped_) stopTimersAndMusic();
 }
 
-void frmAbout::buildControls() {
+void AboutWindow::buildControls() {
     setObjectName(QStringLiteral("frmAbout"));
     setFixedSize(twipsRect(0, 0, kWindowWidthTwips, kWindowHeightTwips).size());
     // The magenta background is painted, not set in the palette, so the
@@ -260,96 +275,96 @@ void frmAbout::buildControls() {
     // the window colour).
     setWindowIcon(aboutPicture("system.png").icon());
 
-    std::vector<QWidget*> controls;
-    for (const auto& row : kControls) {
-        QWidget* control = makeControl(row, this);
-        if (!control) continue;
-        platform::applyDesign(control, row);
-        controls.push_back(control);
+    // One entry per row, none for the shapes painted on the window itself.
+    std::vector<QWidget*> controls(std::size(kControls));
+    for (std::size_t index = 0; index < controls.size(); ++index) {
+        controls[index] = makeControl(kControls[index], this);
+        if (controls[index]) platform::applyDesign(controls[index], kControls[index]);
     }
-    platform::chainTabOrder(controls);
+    std::vector<QWidget*> built;
+    std::ranges::copy_if(controls, std::back_inserter(built), [](QWidget* control) { return control != nullptr; });
+    platform::chainTabOrder(built);
 
-    lblTitle_ = findChild<QLabel*>(QStringLiteral("lblTitle"));
-    picIcon_ = findChild<QLabel*>(QStringLiteral("picIcon"));
-    lblAutor_ = findChild<QLabel*>(QStringLiteral("lblAutor"));
-    cmdSound_ = findChild<SymbolButton*>(QStringLiteral("cmdSound"));
-    txtDatoVari_ = findChild<TextBox*>(QStringLiteral("txtDatoVari"));
-    cmdCopy_ = findChild<SymbolButton*>(QStringLiteral("cmdCopy"));
-    txtDatos_ = findChild<TextBox*>(QStringLiteral("txtDatos"));
-    cmdOK_ = findChild<SymbolButton*>(QStringLiteral("cmdOK"));
-    AntoIz_ = findChild<platform::PictureBox*>(QStringLiteral("AntoIz"));
-    AntoDe_ = findChild<platform::PictureBox*>(QStringLiteral("AntoDe"));
-    for (int index = 0; index < kTorchFrames; ++index) {
-        const QString name = QStringLiteral("Anto(%1)").arg(index);
-        Anto_[static_cast<std::size_t>(index)] = findChild<platform::PictureBox*>(name);
+    titleLabel_ = as<QLabel>(controls[rowOf("lblTitle")]);
+    iconBox_ = as<QLabel>(controls[rowOf("picIcon")]);
+    creditLabel_ = as<QLabel>(controls[rowOf("lblAutor")]);
+    soundButton_ = as<SymbolButton>(controls[rowOf("cmdSound")]);
+    memoryPanelBox_ = as<TextBox>(controls[rowOf("txtDatoVari")]);
+    copyButton_ = as<SymbolButton>(controls[rowOf("cmdCopy")]);
+    reportBox_ = as<TextBox>(controls[rowOf("txtDatos")]);
+    okButton_ = as<SymbolButton>(controls[rowOf("cmdOK")]);
+    leftTorch_ = as<platform::PictureBox>(controls[rowOf("AntoIz")]);
+    rightTorch_ = as<platform::PictureBox>(controls[rowOf("AntoDe")]);
+    for (std::size_t frame = 0; frame < torchFrames_.size(); ++frame) {
+        torchFrames_[frame] = as<platform::PictureBox>(controls[kFirstTorchFrameRow + frame]);
     }
 
     // The window's own icon, until activation shows the main window's.
-    picIcon_->setPixmap(windowIcon().pixmap(kIconPixels, kIconPixels));
-    cmdSound_->setSymbolIcon(kPaused, aboutPicture("sound-off.png").icon());
-    for (SymbolButton* button : {cmdSound_, cmdCopy_, cmdOK_}) {
+    iconBox_->setPixmap(windowIcon().pixmap(kIconPixels, kIconPixels));
+    soundButton_->setSymbolIcon(kPaused, aboutPicture("sound-off.png").icon());
+    for (SymbolButton* button : {soundButton_, copyButton_, okButton_}) {
         // The icons keep a margin of the button around them.
         const int side = std::min({24, button->height() - 10, button->width() - 8});
         button->setIconSize(QSize(side, side));
     }
-    cmdOK_->setDefault(true);
-    for (const auto& [name, accessibleName] : kAccessibleNames) {
-        findChild<QWidget*>(text(name))->setAccessibleName(QString::fromUtf8(accessibleName));
+    okButton_->setDefault(true);
+    for (const auto& [control, accessibleName] : kAccessibleNames) {
+        controls[control]->setAccessibleName(QString::fromUtf8(accessibleName));
     }
     // Music on or off, for assistive technology: checked while it plays.
-    cmdSound_->setCheckable(true);
-    cmdSound_->setChecked(cmdSound_->text() == kPlaying);
+    soundButton_->setCheckable(true);
+    soundButton_->setChecked(soundButton_->text() == kPlaying);
     platform::showFocusRing(this);
-    txtDatoVari_->setText(
+    memoryPanelBox_->setText(
         QString::fromUtf8(kMemoryPanelDesignText.data(), static_cast<qsizetype>(kMemoryPanelDesignText.size())));
 
-    for (const std::string_view name : kDragHandles) findChild<QWidget*>(text(name))->installEventFilter(this);
+    for (const std::size_t handle : kDragHandles) controls[handle]->installEventFilter(this);
 
-    const std::pair<std::string_view, void (frmAbout::*)()> links[] = {
-        {"imgCC", &frmAbout::imgCC_Click},       {"imgCorreo", &frmAbout::imgCorreo_Click},
-        {"imgDonar", &frmAbout::imgDonar_Click}, {"imgWeb", &frmAbout::imgWeb_Click},
-        {"imgWin", &frmAbout::imgWin_Click},
+    const std::pair<std::size_t, void (AboutWindow::*)()> links[] = {
+        {rowOf("imgCC"), &AboutWindow::openLicence},         {rowOf("imgCorreo"), &AboutWindow::writeMail},
+        {rowOf("imgDonar"), &AboutWindow::openDonatePage},   {rowOf("imgWeb"), &AboutWindow::openWebSite},
+        {rowOf("imgWin"), &AboutWindow::showSystemAboutBox},
     };
-    for (const auto& [name, click] : links) {
-        connect(findChild<platform::ClickableLabel*>(text(name)), &platform::ClickableLabel::clicked, this, click);
+    for (const auto& [link, click] : links) {
+        connect(as<platform::ClickableLabel>(controls[link]), &platform::ClickableLabel::clicked, this, click);
     }
-    connect(cmdOK_, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
-    connect(cmdSound_, &QPushButton::clicked, this, &frmAbout::cmdSound_Click);
-    connect(cmdCopy_, &QPushButton::clicked, this, &frmAbout::cmdCopy_Click);
+    connect(okButton_, &QPushButton::clicked, this, &AboutWindow::accept);
+    connect(soundButton_, &QPushButton::clicked, this, &AboutWindow::toggleMusic);
+    connect(copyButton_, &QPushButton::clicked, this, &AboutWindow::copyReport);
 
-    tmrImg_ = new QTimer(this);
-    tmrImg_->setObjectName(QStringLiteral("tmrImg"));
-    tmrImg_->setInterval(kTorchIntervalMs);
-    connect(tmrImg_, &QTimer::timeout, this, &frmAbout::tmrImg_Timer);
-    tmrAbout_ = new QTimer(this);
-    tmrAbout_->setObjectName(QStringLiteral("tmrAbout"));
-    tmrAbout_->setInterval(kPanelIntervalMs);
-    connect(tmrAbout_, &QTimer::timeout, this, &frmAbout::tmrAbout_Timer);
+    torchTimer_ = new QTimer(this);
+    torchTimer_->setObjectName(QStringLiteral("tmrImg"));
+    torchTimer_->setInterval(kTorchIntervalMs);
+    connect(torchTimer_, &QTimer::timeout, this, &AboutWindow::showNextTorchFrame);
+    memoryTimer_ = new QTimer(this);
+    memoryTimer_->setObjectName(QStringLiteral("tmrAbout"));
+    memoryTimer_->setInterval(kPanelIntervalMs);
+    connect(memoryTimer_, &QTimer::timeout, this, &AboutWindow::refreshMemoryPanel);
     // The timers run from load; their first ticks come after it.
-    tmrImg_->start();
-    tmrAbout_->start();
+    torchTimer_->start();
+    memoryTimer_->start();
 }
 
-void frmAbout::Form_Load() {
+void AboutWindow::setUpTitlesAndMusic() {
     platform::centreWithWholeHalves(this);
-    setWindowTitle(QStringLiteral("Acerca de ") + QString::fromUtf8(build::kProductName));
-    lblTitle_->setText(QStringLiteral("%1 v.%2.%3.%4")
-                           .arg(QString::fromUtf8(build::kProductName))
-                           .arg(build::kVersionMajor)
-                           .arg(build::kVersionMinor)
-                           .arg(build::kVersionRevision));
+    setWindowTitle(QString::fromUtf8(shown::kTitlePrefix) + QString::fromUtf8(build::kProductName));
+    titleLabel_->setText(QStringLiteral("%1 v.%2.%3.%4")
+                             .arg(QString::fromUtf8(build::kProductName))
+                             .arg(build::kVersionMajor)
+                             .arg(build::kVersionMinor)
+                             .arg(build::kVersionRevision));
     // Sized to its text with its left edge kept, as the design's labels do.
-    lblTitle_->adjustSize();
-    lblAutor_->setText(QString::fromUtf8(kCreditText) + QString::number(QDate::currentDate().year()));
+    titleLabel_->adjustSize();
+    creditLabel_->setText(QString::fromUtf8(shown::kCredit) + QString::number(QDate::currentDate().year()));
     platform::applyColourKey(this);
-    bFrame_ = 0;
-    iSoundDevices_ = asSoundDeviceCount(musicControl().deviceCount());
-    if (iSoundDevices_ > 0) musicControl().play(kThemeModuleResource);
+    torchFrame_ = 0;
+    soundDeviceCount_ = asSoundDeviceCount(services_.music.deviceCount());
+    if (soundDeviceCount_ > 0) services_.music.play(kThemeModuleResource);
 }
 
-void frmAbout::Form_Activate() {
+void AboutWindow::showSystemReport() {
     const QIcon mainIcon = owner_ ? owner_->windowIcon() : QIcon();
-    picIcon_->setPixmap(mainIcon.pixmap(kIconPixels, kIconPixels));
+    iconBox_->setPixmap(mainIcon.pixmap(kIconPixels, kIconPixels));
 
     platform::LinuxFactSources sources;
     sources.environment = platform::currentEnvironment();
@@ -363,75 +378,79 @@ void frmAbout::Form_Activate() {
     facts.screenHeight = display.screenHeight;
     facts.bitsPerPixel = display.bitsPerPixel;
     facts.colourPlanes = display.colourPlanes;
-    facts.soundDevices = iSoundDevices_;
+    facts.soundDevices = soundDeviceCount_;
     facts.processorName = ReadKey(platform::kProcessorNameKey);
-    txtDatos_->setText(QString::fromStdString(systemReport(facts, userSeparators())));
+    reportBox_->setText(QString::fromStdString(systemReport(facts, userSeparators())));
 }
 
-void frmAbout::Form_Unload() {
-    unloaded_ = true;
-    tmrImg_->stop();
-    tmrAbout_->stop();
-    if (iSoundDevices_ > 0) musicControl().stop();
+void AboutWindow::stopTimersAndMusic() {
+    stopped_ = true;
+    torchTimer_->stop();
+    memoryTimer_->stop();
+    if (soundDeviceCount_ > 0) services_.music.stop();
 }
 
-std::string frmAbout::GetInfo(std::int32_t lInfo) const { return platform::localeInfo(lInfo); }
+std::string AboutWindow::GetInfo(std::int32_t lInfo) const { return platform::localeInfo(lInfo); }
 
-std::string frmAbout::ReadKey(std::string_view value) const { return platform::registryStyleValue("/", value); }
+std::string AboutWindow::ReadKey(std::string_view value) const { return platform::registryStyleValue("/", value); }
 
-void frmAbout::done(int result) {
-    if (!unloaded_) Form_Unload();
+void AboutWindow::done(int result) {
+    if (!stopped_) stopTimersAndMusic();
     QDialog::done(result);
 }
 
-void frmAbout::cmdOK_Click() { done(QDialog::Accepted); }
-
-void frmAbout::cmdSound_Click() {
-    if (cmdSound_->text() == kPaused) {
-        cmdSound_->setText(kPlaying);
-        musicControl().resume();
-    } else if (cmdSound_->text() == kPlaying) {
-        cmdSound_->setText(kPaused);
-        musicControl().pause();
+void AboutWindow::toggleMusic() {
+    if (soundButton_->text() == kPaused) {
+        soundButton_->setText(kPlaying);
+        services_.music.resume();
+    } else if (soundButton_->text() == kPlaying) {
+        soundButton_->setText(kPaused);
+        services_.music.pause();
     }
 }
 
-void frmAbout::cmdCopy_Click() {
-    platform::replaceClipboardText((txtDatoVari_->text() + QStringLiteral("\r\n") + txtDatos_->text()).toStdString());
-    platform::announce(this, QString::fromUtf8(texts::kCopied));
-    txtDatoVari_->setFocus();
+void AboutWindow::copyReport() {
+    platform::replaceClipboardText(
+        (memoryPanelBox_->text() + QStringLiteral("\r\n") + reportBox_->text()).toStdString());
+    platform::announce(this, QString::fromUtf8(shown::kCopied));
+    memoryPanelBox_->setFocus();
 }
 
-void frmAbout::imgCC_Click() { platform::shellOpen(std::string(kLicenceDeedPage)); }
+void AboutWindow::openLicence() { platform::shellOpen(services_.shell, std::string(kLicenceDeedPage)); }
 
-void frmAbout::imgCorreo_Click() { platform::shellOpen(mailLink(programFileBaseName())); }
+void AboutWindow::writeMail() { platform::shellOpen(services_.shell, mailLink(programFileBaseName())); }
 
-void frmAbout::imgDonar_Click() { platform::shellOpen(platform::kMakerWebBase + std::string(kDonatePage)); }
-
-void frmAbout::imgWeb_Click() { platform::shellOpen(platform::kMakerWebBase + std::string(kProgramPage)); }
-
-void frmAbout::imgWin_Click() {
-    const std::string credit = std::string(kMakerName) + "® " + std::to_string(QDate::currentDate().year());
-    platform::systemAboutBox().show(this, build::kProductName, credit + "\r\n" + kDesignerLine,
-                                    owner_ ? owner_->windowIcon() : QIcon());
+void AboutWindow::openDonatePage() {
+    platform::shellOpen(services_.shell, platform::kMakerWebBase + std::string(kDonatePage));
 }
 
-void frmAbout::tmrImg_Timer() {
-    if (bFrame_ == kTorchFrames) bFrame_ = 0;
-    AntoIz_->setPicture(Anto_[bFrame_]->picture());
-    AntoDe_->setPicture(Anto_[bFrame_]->picture());
+void AboutWindow::openWebSite() {
+    platform::shellOpen(services_.shell, platform::kMakerWebBase + std::string(kProgramPage));
+}
+
+void AboutWindow::showSystemAboutBox() {
+    const std::string credit =
+        std::string(kMakerName) + shown::kRegisteredMark + std::to_string(QDate::currentDate().year());
+    services_.systemAboutBox.show(this, build::kProductName, credit + "\r\n" + shown::kDesignerLine,
+                                  owner_ ? owner_->windowIcon() : QIcon());
+}
+
+void AboutWindow::showNextTorchFrame() {
+    if (torchFrame_ == kTorchFrames) torchFrame_ = 0;
+    leftTorch_->setPicture(torchFrames_[torchFrame_]->picture());
+    rightTorch_->setPicture(torchFrames_[torchFrame_]->picture());
     // The flames' see-through parts change with every frame.
     platform::refreshColourKey(this);
-    ++bFrame_;
+    ++torchFrame_;
 }
 
-void frmAbout::tmrAbout_Timer() {
+void AboutWindow::refreshMemoryPanel() {
     const platform::MemoryStatus memory = platform::readMemoryStatus();
     const MemoryReading reading{platform::tickCount(), memory.totalPhysical, memory.availablePhysical};
-    txtDatoVari_->setText(QString::fromStdString(memoryPanelText(reading, userSeparators())));
+    memoryPanelBox_->setText(QString::fromStdString(memoryPanelText(reading, userSeparators())));
 }
 
-void frmAbout::paintEvent(QPaintEvent*) {
+void AboutWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     // Hard edges only: a blended edge pixel would be neither magenta (cut
     // out) nor panel colour, and would show as a fringe.
@@ -456,14 +475,14 @@ void frmAbout::paintEvent(QPaintEvent*) {
     }
 }
 
-void frmAbout::showEvent(QShowEvent* event) {
+void AboutWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) Form_Activate();
+    if (!event->spontaneous()) showSystemReport();
 }
 
-void frmAbout::mousePressEvent(QMouseEvent*) { platform::startDragMove(this); }
+void AboutWindow::mousePressEvent(QMouseEvent*) { platform::startDragMove(this); }
 
-bool frmAbout::eventFilter(QObject* watched, QEvent* event) {
+bool AboutWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress && watched != this) {
         platform::startDragMove(this);
         return true;

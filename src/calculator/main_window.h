@@ -8,38 +8,41 @@
 
 #include "calculator/main_window_model.h"
 
-class QFrame;
 class QInputMethodEvent;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace miravel::platform {
 class ClickableLabel;
-}
+class MessageBoxes;
+class ShellOpener;
+}  // namespace miravel::platform
 
 namespace miravel::calculator {
 
-inline constexpr const char* kRejectionTitle = "Revise";
 inline constexpr const char* kLinkPagePath = "ip/Enlace.php?Visita=";
 
 // The main window: the address field, the find and calculate commands, the
 // three results, the hexadecimal-dotted link and the way to the about window.
-// Handlers keep the names the program has always used; the window's state and
-// the logic they apply live in its model (main_window_model.h), which the
-// window shows after every change.
-class frmMain : public QWidget {
+// The window's state and the logic its commands apply live in its model
+// (main_window_model.h), which the window shows after every change.
+class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit frmMain(QWidget* parent = nullptr);
-    ~frmMain() override;
+    // The window shows its boxes with `boxes` and opens its link with `shell`.
+    MainWindow(platform::MessageBoxes& boxes, platform::ShellOpener& shell, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // Every control carries its designed name (txtIp, cmdBuscar, lblLink,
     // ...) as its object name.
-    QLineEdit* txtIp() const { return txtIp_; }
-    QLineEdit* txtHostName() const { return txtHostName_; }
+    QLineEdit* addressField() const { return addressField_; }
+    QLineEdit* hostNameField() const { return hostNameField_; }
 
     const MainWindowState& state() const { return model_.state(); }
+    // The boxes the window and the commands it runs show.
+    platform::MessageBoxes& messageBoxes() const { return boxes_; }
     // A command writes the address (its Change rules run) or the host name.
     void writeAddress(const std::string& text);
     void writeHostName(const std::string& text);
@@ -62,55 +65,50 @@ public:
     using AboutCommand = std::function<void()>;
     void setAboutCommand(AboutCommand command) { aboutCommand_ = std::move(command); }
 
-    void Form_Load();
-    // Previewed KeyPress of the window; `keyAscii` is passed on unchanged.
-    void Form_KeyPress(int& keyAscii);
-    // The address field's KeyPress filter: sets `keyAscii` to 0 to swallow it.
-    void txtIp_KeyPress(int& keyAscii);
-
 public slots:
-    void cmdCalcular_Click();
-    void cmdBuscar_Click();
-    void txtIp_Change();
-    void txtIp_GotFocus();
-    void txtHostName_GotFocus();
-    void txtDec_GotFocus();
-    void txtHex_GotFocus();
-    void lblLink_Click();
-    // Runs the about command.
-    void lblAcerca_Click();
+    // "Calcular Valores" (and Enter): checks the address and shows its values.
+    void calculate();
+    // "Buscar mi IP": runs the find command.
+    void findMyAddress();
+    // The hexadecimal-dotted link: opens the address page in the browser.
+    void openLink();
+    // "Acerca": runs the about command.
+    void openAbout();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
+    // Centred on the screen, and again once a window manager has framed it.
+    void placeOnScreen();
+    // Escape: clears the address, the results and the link.
+    void clearAll();
+    bool handleKeyPress(QObject* watched, const QKeyEvent& key);
     bool typeCommittedText(const QInputMethodEvent& event);
     void showFieldMenu(QLineEdit* field, const QPoint& position);
     void setLinkCaption(const QString& caption);
-    void selectWholeText(QLineEdit* field);
+    // A field that takes the focus shows its whole text selected.
+    static void selectWholeText(QLineEdit* field);
     // Shows the model's state in the controls.
     void render();
-    void fieldEdited(QLineEdit* field);
+    void onAddressEdited();
+    void onFieldEdited(QLineEdit* field);
     // Announces what "Buscar mi IP" found, or that it found nothing.
     void announceLookup();
 
-    QFrame* FraPrinc_ = nullptr;
-    QLabel* lblIp_ = nullptr;
-    QLineEdit* txtIp_ = nullptr;
-    QPushButton* cmdBuscar_ = nullptr;
-    QLabel* lblHost_ = nullptr;
-    QLineEdit* txtHostName_ = nullptr;
-    QFrame* FraSeg_ = nullptr;
-    QLabel* lblIpDec_ = nullptr;
-    QLineEdit* txtDec_ = nullptr;
-    QLabel* lblHex_ = nullptr;
-    QLineEdit* txtHex_ = nullptr;
-    QLabel* lblVisita_ = nullptr;
-    platform::ClickableLabel* lblLink_ = nullptr;
-    QPushButton* cmdCalcular_ = nullptr;
-    platform::ClickableLabel* lblAcerca_ = nullptr;
+    QLineEdit* addressField_ = nullptr;
+    QPushButton* findButton_ = nullptr;
+    QLineEdit* hostNameField_ = nullptr;
+    QLineEdit* decimalField_ = nullptr;
+    QLineEdit* hexField_ = nullptr;
+    QLabel* linkCaption_ = nullptr;
+    platform::ClickableLabel* linkLabel_ = nullptr;
+    QPushButton* calculateButton_ = nullptr;
+    platform::ClickableLabel* aboutLink_ = nullptr;
 
+    platform::MessageBoxes& boxes_;
+    platform::ShellOpener& shell_;
     MainWindowModel model_;
     bool rendering_ = false;
     bool commandRunning_ = false;

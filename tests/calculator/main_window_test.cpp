@@ -1,4 +1,4 @@
-#include "calculator/frm_main.h"
+#include "calculator/main_window.h"
 
 #include <functional>
 #include <random>
@@ -23,6 +23,7 @@
 #include "platform/message_box.h"
 #include "platform/twips.h"
 #include "platform/window_services.h"
+#include "resources/texts.h"
 #include "support/accessible_controls.h"
 #include "support/announcement_recorder.h"
 #include "support/message_box_recorder.h"
@@ -32,20 +33,29 @@ namespace miravel::calculator {
 namespace {
 
 using Shown = testing::MessageBoxRecorder::Shown;
+namespace shown = texts::main_window;
+
+QString qs(const char* text) { return QString::fromUtf8(text); }
+// A button's caption without its access key's mark.
+QString withoutAccessKey(const char* caption) { return qs(caption).remove(QLatin1Char('&')); }
+
+// The address checks' boxes: an information icon, laid out right to left.
+constexpr platform::MessageStyle kRejectionBox{platform::MessageIcon::Information,
+                                               platform::MessageLayout::RightToLeft};
 
 // Lets queued events run.
 void settle() {
     for (int round = 0; round < 4; ++round) QCoreApplication::processEvents();
 }
 
-class MainWindow : public ::testing::Test {
+class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         window.setFindCommand([this] { ++findRuns; });
         window.show();
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        window.txtIp()->setFocus();
+        window.addressField()->setFocus();
         settle();
     }
 
@@ -66,50 +76,50 @@ protected:
         EXPECT_NE(control, nullptr) << name;
         return control;
     }
-    std::string addressText() const { return window.txtIp()->text().toStdString(); }
+    std::string addressText() const { return window.addressField()->text().toStdString(); }
     void calculateAddress(const std::string& address) {
-        window.txtIp()->setText(QString::fromStdString(address));
+        window.addressField()->setText(QString::fromStdString(address));
         settle();
-        window.cmdCalcular_Click();
+        window.calculate();
     }
 
     testing::MessageBoxRecorder boxes;
     testing::ShellOpenRecorder shell;
-    frmMain window;
+    MainWindow window{boxes, shell};
     int findRuns = 0;
 };
 
-TEST_F(MainWindow, TypingAPartThatFailsErasesTheKeyJustTyped) {
+TEST_F(MainWindowTest, TypingAPartThatFailsErasesTheKeyJustTyped) {
     const std::vector<std::pair<std::string, std::string>> rows = {
         {"256", "25"}, {"1234", "123"}, {"0000", "000"}, {"255.2556", "255.255"}, {"1..999", "1..99"},
     };
     for (const auto& [keys, left] : rows) {
-        window.txtIp()->clear();
+        window.addressField()->clear();
         type(keys);
         EXPECT_EQ(addressText(), left) << "typed " << keys;
     }
 }
 
-TEST_F(MainWindow, TheEraseRemovesTheCharacterBeforeTheCaret) {
+TEST_F(MainWindowTest, TheEraseRemovesTheCharacterBeforeTheCaret) {
     type("255");
-    window.txtIp()->setCursorPosition(2);  // between the two fives
+    window.addressField()->setCursorPosition(2);  // between the two fives
     type("9");
     EXPECT_EQ(addressText(), "255");
-    EXPECT_EQ(window.txtIp()->cursorPosition(), 2);
+    EXPECT_EQ(window.addressField()->cursorPosition(), 2);
 }
 
-TEST_F(MainWindow, AFourthDotIsRefused) {
+TEST_F(MainWindowTest, AFourthDotIsRefused) {
     type("1.2.3");
     type(".");
     EXPECT_EQ(addressText(), "1.2.3.");
     type(".");
     EXPECT_EQ(addressText(), "1.2.3.");
-    window.txtIp()->clear();
+    window.addressField()->clear();
     type("..");
     EXPECT_EQ(addressText(), "..");  // empty parts wait for the calculate command
 }
 
-TEST_F(MainWindow, OnlyDigitsDotsAndBackspaceReachTheField) {
+TEST_F(MainWindowTest, OnlyDigitsDotsAndBackspaceReachTheField) {
     type("1");
     type("aZ -,+");
     for (const Qt::Key key : {Qt::Key_C, Qt::Key_V, Qt::Key_X, Qt::Key_Z}) press(key, Qt::ControlModifier);
@@ -123,7 +133,7 @@ TEST_F(MainWindow, OnlyDigitsDotsAndBackspaceReachTheField) {
 
 // Text from an input method (a dead key and a letter, a compose sequence)
 // meets the same rules as typed keys.
-TEST_F(MainWindow, CommittedTextPassesTheKeyRulesLikeTypedKeys) {
+TEST_F(MainWindowTest, CommittedTextPassesTheKeyRulesLikeTypedKeys) {
     struct Row {
         const char* before;
         const char* committed;
@@ -135,26 +145,26 @@ TEST_F(MainWindow, CommittedTextPassesTheKeyRulesLikeTypedKeys) {
         {"1.2.3", ".", "1.2.3."}, {"1.2.3.", ".", "1.2.3."}, {"", "12", "12"},     {"1", "a5\u00e9", "15"},
     };
     for (const Row& row : rows) {
-        window.txtIp()->setText(QString::fromUtf8(row.before));
-        window.txtIp()->end(false);
+        window.addressField()->setText(QString::fromUtf8(row.before));
+        window.addressField()->end(false);
         settle();
         QInputMethodEvent commit;
         commit.setCommitString(QString::fromUtf8(row.committed));
-        QApplication::sendEvent(window.txtIp(), &commit);
+        QApplication::sendEvent(window.addressField(), &commit);
         settle();
         EXPECT_EQ(addressText(), row.after) << row.before << " + " << row.committed;
     }
     // A composition in progress is shown but is not text yet.
-    window.txtIp()->setText(QStringLiteral("7"));
+    window.addressField()->setText(QStringLiteral("7"));
     QInputMethodEvent composing(QStringLiteral("\u00b4"), {});
-    QApplication::sendEvent(window.txtIp(), &composing);
+    QApplication::sendEvent(window.addressField(), &composing);
     settle();
     EXPECT_EQ(addressText(), "7");
 }
 
 // The fields' menus offer what works and show no shortcut: the address field
 // swallows Ctrl+letter keys. What the address menu changes runs the Change rules.
-TEST_F(MainWindow, TheFieldMenusShowNoShortcutsAndPastingRunsTheChangeRules) {
+TEST_F(MainWindowTest, TheFieldMenusShowNoShortcutsAndPastingRunsTheChangeRules) {
     auto openMenu = [](QLineEdit* field, const std::function<void(QMenu&)>& whileOpen) {
         bool seen = false;
         QTimer::singleShot(0, [&] {
@@ -184,37 +194,37 @@ TEST_F(MainWindow, TheFieldMenusShowNoShortcutsAndPastingRunsTheChangeRules) {
     };
 
     QApplication::clipboard()->setText(QStringLiteral("256"));
-    openMenu(window.txtIp(), [&](QMenu& menu) {
-        EXPECT_EQ(captions(menu),
-                  (QStringList{"Deshacer", "Rehacer", "Cortar", "Copiar", "Pegar", "Eliminar", "Seleccionar todo"}));
-        trigger(menu, QStringLiteral("Pegar"));
+    openMenu(window.addressField(), [&](QMenu& menu) {
+        EXPECT_EQ(captions(menu), (QStringList{qs(shown::kUndo), qs(shown::kRedo), qs(shown::kCut), qs(shown::kCopy),
+                                               qs(shown::kPaste), qs(shown::kDelete), qs(shown::kSelectAll)}));
+        trigger(menu, qs(shown::kPaste));
     });
     settle();
     EXPECT_EQ(addressText(), "25") << "the Change check erased the character that broke the part";
 
-    window.txtHostName()->setText(QStringLiteral("equipo.example"));
-    openMenu(window.txtHostName(), [&](QMenu& menu) {
-        EXPECT_EQ(captions(menu), (QStringList{"Copiar", "Seleccionar todo"}));
-        trigger(menu, QStringLiteral("Seleccionar todo"));
+    window.hostNameField()->setText(QStringLiteral("equipo.example"));
+    openMenu(window.hostNameField(), [&](QMenu& menu) {
+        EXPECT_EQ(captions(menu), (QStringList{qs(shown::kCopy), qs(shown::kSelectAll)}));
+        trigger(menu, qs(shown::kSelectAll));
     });
-    EXPECT_EQ(window.txtHostName()->selectedText(), "equipo.example");
+    EXPECT_EQ(window.hostNameField()->selectedText(), "equipo.example");
 }
 
-TEST_F(MainWindow, AcercaRunsTheAboutCommand) {
+TEST_F(MainWindowTest, AcercaRunsTheAboutCommand) {
     int aboutRuns = 0;
     window.setAboutCommand([&] { ++aboutRuns; });
     QTest::mouseClick(find<QLabel>("lblAcerca"), Qt::LeftButton);
     EXPECT_EQ(aboutRuns, 1);
 }
 
-TEST_F(MainWindow, EscapeInAnyControlClearsTheAddressAndTheResults) {
+TEST_F(MainWindowTest, EscapeInAnyControlClearsTheAddressAndTheResults) {
     for (const char* name : {"txtIp", "cmdBuscar", "txtHostName", "txtDec", "txtHex", "cmdCalcular"}) {
         calculateAddress("192.168.1.1");
-        window.txtHostName()->setText(QStringLiteral("equipo.example"));
+        window.hostNameField()->setText(QStringLiteral("equipo.example"));
         find<QWidget>(name)->setFocus();
         press(Qt::Key_Escape);
         EXPECT_EQ(addressText(), "");
-        EXPECT_EQ(window.txtHostName()->text(), QString::fromUtf8(kHostNamePrompt));
+        EXPECT_EQ(window.hostNameField()->text(), QString::fromUtf8(kHostNamePrompt));
         EXPECT_EQ(find<QLineEdit>("txtDec")->text(), "");
         EXPECT_EQ(find<QLineEdit>("txtHex")->text(), "");
         EXPECT_TRUE(find<QLabel>("lblVisita")->isHidden());
@@ -222,20 +232,20 @@ TEST_F(MainWindow, EscapeInAnyControlClearsTheAddressAndTheResults) {
     }
 }
 
-TEST_F(MainWindow, EmptyingTheFieldHidesTheLinkAndAnyChangeResetsTheHostName) {
+TEST_F(MainWindowTest, EmptyingTheFieldHidesTheLinkAndAnyChangeResetsTheHostName) {
     type("1.2.3.4");
     press(Qt::Key_Return);
     ASSERT_FALSE(find<QLabel>("lblLink")->isHidden());
 
-    window.txtHostName()->setText(QStringLiteral("equipo.example"));
-    window.txtIp()->end(false);
+    window.hostNameField()->setText(QStringLiteral("equipo.example"));
+    window.addressField()->end(false);
     press(Qt::Key_Backspace);
-    EXPECT_EQ(window.txtHostName()->text(), QString::fromUtf8(kHostNamePrompt));
+    EXPECT_EQ(window.hostNameField()->text(), QString::fromUtf8(kHostNamePrompt));
     // A non-empty field keeps showing the last results while it is edited.
     EXPECT_FALSE(find<QLabel>("lblLink")->isHidden());
     EXPECT_EQ(find<QLineEdit>("txtDec")->text(), "16909060");
 
-    window.txtIp()->selectAll();
+    window.addressField()->selectAll();
     press(Qt::Key_Backspace);
     EXPECT_TRUE(find<QLabel>("lblVisita")->isHidden());
     EXPECT_TRUE(find<QLabel>("lblLink")->isHidden());
@@ -243,7 +253,7 @@ TEST_F(MainWindow, EmptyingTheFieldHidesTheLinkAndAnyChangeResetsTheHostName) {
     EXPECT_EQ(find<QLineEdit>("txtHex")->text(), "");
 }
 
-TEST_F(MainWindow, TabCyclesThroughTheControlsInOrderWithTheLinksLast) {
+TEST_F(MainWindowTest, TabCyclesThroughTheControlsInOrderWithTheLinksLast) {
     const std::vector<const char*> beforeTheLinks = {"cmdBuscar", "txtHostName", "txtDec", "txtHex", "cmdCalcular"};
     auto expectChain = [&](std::vector<const char*> chain) {
         for (const char* name : chain) {
@@ -257,7 +267,7 @@ TEST_F(MainWindow, TabCyclesThroughTheControlsInOrderWithTheLinksLast) {
     expectChain(chain);
 
     calculateAddress("192.168.1.1");
-    window.txtIp()->setFocus();
+    window.addressField()->setFocus();
     chain = beforeTheLinks;
     chain.insert(chain.end(), {"lblLink", "lblAcerca", "txtIp"});
     expectChain(chain);
@@ -271,7 +281,7 @@ TEST_F(MainWindow, TabCyclesThroughTheControlsInOrderWithTheLinksLast) {
     expectChain({"lblAcerca"});
 }
 
-TEST_F(MainWindow, EnterOrSpaceOnAFocusedLinkOpensItAndCalculatesNothing) {
+TEST_F(MainWindowTest, EnterOrSpaceOnAFocusedLinkOpensItAndCalculatesNothing) {
     int aboutRuns = 0;
     window.setAboutCommand([&] { ++aboutRuns; });
     calculateAddress("10.0.0.255");
@@ -288,38 +298,38 @@ TEST_F(MainWindow, EnterOrSpaceOnAFocusedLinkOpensItAndCalculatesNothing) {
     EXPECT_EQ(findRuns, 0);
 }
 
-TEST_F(MainWindow, EveryControlHasASpanishNameAndARole) {
+TEST_F(MainWindowTest, EveryControlHasASpanishNameAndARole) {
     calculateAddress("192.168.1.1");
     // clang-format off
     testing::expectAccessibleControls(window, {
-        {"txtIp", "IP", QAccessible::EditableText},
-        {"cmdBuscar", "Buscar mi IP", QAccessible::Button},
-        {"txtHostName", "HOST", QAccessible::EditableText},
-        {"txtDec", "IP DEC", QAccessible::EditableText},
-        {"txtHex", "IP HEX", QAccessible::EditableText},
-        {"cmdCalcular", "Calcular Valores", QAccessible::Button},
+        {"txtIp", qs(shown::kAddressCaption), QAccessible::EditableText},
+        {"cmdBuscar", withoutAccessKey(shown::kFindButton), QAccessible::Button},
+        {"txtHostName", qs(shown::kHostCaption), QAccessible::EditableText},
+        {"txtDec", qs(shown::kDecimalCaption), QAccessible::EditableText},
+        {"txtHex", qs(shown::kHexCaption), QAccessible::EditableText},
+        {"cmdCalcular", withoutAccessKey(shown::kCalculateButton), QAccessible::Button},
         {"lblLink", "http://0xC0.0xA8.0x01.0x01", QAccessible::Link},
-        {"lblAcerca", "Acerca", QAccessible::Link},
+        {"lblAcerca", qs(shown::kAboutLink), QAccessible::Link},
     });
     // clang-format on
     EXPECT_EQ(QAccessible::queryAccessibleInterface(find<QWidget>("txtDec"))->text(QAccessible::Description),
-              "Valor Decimal");
+              qs(shown::kDecimalTip));
 }
 
-TEST_F(MainWindow, ResultsAndLookupsAreAnnouncedWithoutMovingTheFocus) {
+TEST_F(MainWindowTest, ResultsAndLookupsAreAnnouncedWithoutMovingTheFocus) {
     testing::AnnouncementRecorder recorder;
     type("192.168.1.1");
     press(Qt::Key_Return);
     EXPECT_EQ(recorder.heardLines(), "IP DEC: 3232235777. IP HEX: C0A80101");
-    EXPECT_EQ(QApplication::focusWidget(), window.txtIp());
+    EXPECT_EQ(QApplication::focusWidget(), window.addressField());
 
     // A lookup that reaches nobody changes nothing, and says so.
-    window.cmdBuscar_Click();
+    window.findMyAddress();
     window.setFindCommand([this] {
-        window.txtIp()->setText(QStringLiteral("203.0.113.7"));
-        window.txtHostName()->setText(QStringLiteral("equipo.example"));
+        window.addressField()->setText(QStringLiteral("203.0.113.7"));
+        window.hostNameField()->setText(QStringLiteral("equipo.example"));
     });
-    window.cmdBuscar_Click();
+    window.findMyAddress();
     EXPECT_EQ(
         recorder.heardLines(),
         "IP DEC: 3232235777. IP HEX: C0A80101\nBuscar mi IP: sin respuesta\nIP: 203.0.113.7. HOST: equipo.example");
@@ -328,7 +338,7 @@ TEST_F(MainWindow, ResultsAndLookupsAreAnnouncedWithoutMovingTheFocus) {
     EXPECT_EQ(recorder.heard().size(), 3);
 }
 
-TEST_F(MainWindow, TabbingIntoAReadOnlyFieldSelectsItsTextAndTypingChangesNothing) {
+TEST_F(MainWindowTest, TabbingIntoAReadOnlyFieldSelectsItsTextAndTypingChangesNothing) {
     calculateAddress("10.0.0.255");
     find<QLineEdit>("txtDec")->setFocus(Qt::TabFocusReason);
     settle();
@@ -337,20 +347,20 @@ TEST_F(MainWindow, TabbingIntoAReadOnlyFieldSelectsItsTextAndTypingChangesNothin
     EXPECT_EQ(find<QLineEdit>("txtDec")->text(), "167772415");
 }
 
-TEST_F(MainWindow, RegainingTheFocusAfterAMenuOrAnotherWindowKeepsTheSelection) {
+TEST_F(MainWindowTest, RegainingTheFocusAfterAMenuOrAnotherWindowKeepsTheSelection) {
     type("10.0.0.1");
-    window.txtIp()->setSelection(3, 2);
+    window.addressField()->setSelection(3, 2);
     for (const Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
         QFocusEvent regained(QEvent::FocusIn, reason);
-        QApplication::sendEvent(window.txtIp(), &regained);
-        EXPECT_EQ(window.txtIp()->selectedText(), "0.");
+        QApplication::sendEvent(window.addressField(), &regained);
+        EXPECT_EQ(window.addressField()->selectedText(), "0.");
     }
     QFocusEvent mouse(QEvent::FocusIn, Qt::MouseFocusReason);
-    QApplication::sendEvent(window.txtIp(), &mouse);
-    EXPECT_EQ(window.txtIp()->selectedText(), "10.0.0.1");
+    QApplication::sendEvent(window.addressField(), &mouse);
+    EXPECT_EQ(window.addressField()->selectedText(), "10.0.0.1");
 }
 
-TEST_F(MainWindow, EnterCalculatesUnlessTheFindButtonHasTheFocus) {
+TEST_F(MainWindowTest, EnterCalculatesUnlessTheFindButtonHasTheFocus) {
     type("192.168.1.1");
     press(Qt::Key_Return);
     EXPECT_EQ(find<QLineEdit>("txtDec")->text(), "3232235777");
@@ -358,7 +368,7 @@ TEST_F(MainWindow, EnterCalculatesUnlessTheFindButtonHasTheFocus) {
     EXPECT_EQ(find<QLabel>("lblLink")->text(), "http://0xC0.0xA8.0x01.0x01");
     EXPECT_FALSE(find<QLabel>("lblVisita")->isHidden());
     EXPECT_FALSE(find<QLabel>("lblLink")->isHidden());
-    EXPECT_EQ(window.txtIp()->selectedText(), "192.168.1.1");
+    EXPECT_EQ(window.addressField()->selectedText(), "192.168.1.1");
     EXPECT_EQ(findRuns, 0);
 
     find<QPushButton>("cmdBuscar")->setFocus();
@@ -367,7 +377,7 @@ TEST_F(MainWindow, EnterCalculatesUnlessTheFindButtonHasTheFocus) {
     EXPECT_TRUE(boxes.shown.empty());
 }
 
-TEST_F(MainWindow, AccessKeysPressTheButtons) {
+TEST_F(MainWindowTest, AccessKeysPressTheButtons) {
     // An access key presses its button visibly, so the click lands a moment later.
     type("10.0.0.255");
     press(Qt::Key_C, Qt::AltModifier);
@@ -376,45 +386,48 @@ TEST_F(MainWindow, AccessKeysPressTheButtons) {
     EXPECT_TRUE(QTest::qWaitFor([this] { return findRuns == 1; }));
 }
 
-TEST_F(MainWindow, AnEmptyAddressRunsTheFindCommandAndNothingElse) {
-    window.cmdCalcular_Click();
+TEST_F(MainWindowTest, AnEmptyAddressRunsTheFindCommandAndNothingElse) {
+    window.calculate();
     EXPECT_EQ(findRuns, 1);
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_TRUE(find<QLabel>("lblLink")->isHidden());
 }
 
-TEST_F(MainWindow, RejectionsAndErrorsShowTheirBoxes) {
+TEST_F(MainWindowTest, RejectionsAndErrorsShowTheirBoxes) {
     calculateAddress("192.168.1.1");
     calculateAddress("1.2");
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0], (Shown{"La IP está mal digitada.", 0x100040, "Revise"}));
-    EXPECT_EQ(window.txtIp()->selectedText(), "1.2");
+    EXPECT_EQ(boxes.shown[0], (Shown{"La IP está mal digitada.", kRejectionBox, shown::kRejectionTitle}));
+    EXPECT_EQ(window.addressField()->selectedText(), "1.2");
     // The caption line stays shown above an empty link.
     EXPECT_FALSE(find<QLabel>("lblVisita")->isHidden());
     EXPECT_EQ(find<QLabel>("lblLink")->text(), "");
     EXPECT_EQ(find<QLineEdit>("txtDec")->text(), "");
 
     calculateAddress("1..2.3");
-    EXPECT_EQ(boxes.shown.back(), (Shown{"No pusiste nada al lado del punto (.)", 0x100040, "Revise"}));
+    EXPECT_EQ(boxes.shown.back(),
+              (Shown{"No pusiste nada al lado del punto (.)", kRejectionBox, shown::kRejectionTitle}));
     // A value out of range survives the Change check only when the erase goes
     // elsewhere, as when the find command writes it while a button has the focus.
     find<QPushButton>("cmdBuscar")->setFocus();
     calculateAddress("256.1.1.1");
-    EXPECT_EQ(boxes.shown.back(), (Shown{"Has digitado un valor incorrecto para una IP", 0x100040, "Revise"}));
-    EXPECT_EQ(window.txtIp()->selectedText(), "256.1.1.1");
+    EXPECT_EQ(boxes.shown.back(),
+              (Shown{"Has digitado un valor incorrecto para una IP", kRejectionBox, shown::kRejectionTitle}));
+    EXPECT_EQ(window.addressField()->selectedText(), "256.1.1.1");
 
     // Pasted text that is not a number passes the Change check untouched and
     // ends in the error box, with nothing selected and the outputs empty.
-    window.txtIp()->deselect();
+    window.addressField()->deselect();
     calculateAddress("1.2.3.4a");
     EXPECT_EQ(addressText(), "1.2.3.4a");
-    EXPECT_EQ(boxes.shown.back(), (Shown{"Descripción: No coinciden los tipos", 0x10, "Error # 13"}));
-    EXPECT_FALSE(window.txtIp()->hasSelectedText());
+    EXPECT_EQ(boxes.shown.back(),
+              (Shown{"Descripción: No coinciden los tipos", {platform::MessageIcon::Critical}, "Error # 13"}));
+    EXPECT_FALSE(window.addressField()->hasSelectedText());
     EXPECT_EQ(find<QLineEdit>("txtHex")->text(), "");
     EXPECT_EQ(boxes.shown.size(), 4u);
 }
 
-TEST_F(MainWindow, TheLinkIsCentredUnderItsCaptionAndOpensTheLinkPage) {
+TEST_F(MainWindowTest, TheLinkIsCentredUnderItsCaptionAndOpensTheLinkPage) {
     calculateAddress("1.2.3.4.5");
     const QLabel* link = find<QLabel>("lblLink");
     const QLabel* line = find<QLabel>("lblVisita");
@@ -427,34 +440,34 @@ TEST_F(MainWindow, TheLinkIsCentredUnderItsCaptionAndOpensTheLinkPage) {
         (std::vector<std::string>{"http://www.miravel.net/ip/Enlace.php?Visita=http://0x01.0x02.0x03.0x04.0x05"}));
 }
 
-TEST_F(MainWindow, TheEraseReachesTheFieldOnlyWhileItHasTheFocus) {
+TEST_F(MainWindowTest, TheEraseReachesTheFieldOnlyWhileItHasTheFocus) {
     find<QPushButton>("cmdBuscar")->setFocus();
     settle();
-    window.txtIp()->setText(QStringLiteral("256.1.1.1"));  // as the find command writes it
+    window.addressField()->setText(QStringLiteral("256.1.1.1"));  // as the find command writes it
     settle();
     EXPECT_EQ(addressText(), "256.1.1.1");
 }
 
-TEST_F(MainWindow, AnyPastedTextEndsInAnAnswer) {
+TEST_F(MainWindowTest, AnyPastedTextEndsInAnAnswer) {
     std::mt19937 random(2026);
     const std::u32string alphabet = U"0123456789....  -+xe,\t\u00f1\u0663\U0001F600";
     for (int round = 0; round < 300; ++round) {
         std::u32string text;
         const int length = static_cast<int>(random() % 16);
         for (int index = 0; index < length; ++index) text += alphabet[random() % alphabet.size()];
-        window.txtIp()->clear();
+        window.addressField()->clear();
         QApplication::clipboard()->setText(QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size())));
-        window.txtIp()->paste();
+        window.addressField()->paste();
         settle();
         const std::size_t boxesBefore = boxes.shown.size();
-        window.cmdCalcular_Click();
+        window.calculate();
         const bool answered = boxes.shown.size() == boxesBefore + 1 || !find<QLineEdit>("txtDec")->text().isEmpty() ||
-                              window.txtIp()->text().isEmpty();
-        EXPECT_TRUE(answered) << window.txtIp()->text().toStdString();
+                              window.addressField()->text().isEmpty();
+        EXPECT_TRUE(answered) << window.addressField()->text().toStdString();
     }
 }
 
-TEST_F(MainWindow, ControlsAreLaidOutAsDesigned) {
+TEST_F(MainWindowTest, ControlsAreLaidOutAsDesigned) {
     using platform::twipsRect;
     struct Row {
         QWidget* control;
@@ -462,15 +475,15 @@ TEST_F(MainWindow, ControlsAreLaidOutAsDesigned) {
         const char* tip;
     };
     const std::vector<Row> rows = {
-        {window.txtIp(), twipsRect(720, 240, 2535, 375), "Escriba IP"},
+        {window.addressField(), twipsRect(720, 240, 2535, 375), shown::kAddressTip},
         {find<QPushButton>("cmdBuscar"), twipsRect(3360, 240, 1215, 375), ""},
-        {window.txtHostName(), twipsRect(1080, 720, 3495, 375), "Nombre Servidor"},
-        {find<QLineEdit>("txtDec"), twipsRect(1935, 360, 2535, 375), "Valor Decimal"},
-        {find<QLineEdit>("txtHex"), twipsRect(1935, 960, 2535, 375), "Valor Hexadecimal"},
+        {window.hostNameField(), twipsRect(1080, 720, 3495, 375), shown::kHostNameTip},
+        {find<QLineEdit>("txtDec"), twipsRect(1935, 360, 2535, 375), shown::kDecimalTip},
+        {find<QLineEdit>("txtHex"), twipsRect(1935, 960, 2535, 375), shown::kHexTip},
         {find<QPushButton>("cmdCalcular"), twipsRect(1988, 2280, 1215, 495), ""},
-        {find<QFrame>("FraPrinc"), twipsRect(120, 120, 4935, 1335), "Escape para Limpiar"},
+        {find<QFrame>("FraPrinc"), twipsRect(120, 120, 4935, 1335), shown::kClearTip},
         {find<QLabel>("lblIp"), twipsRect(120, 240, 495, 255), ""},
-        {find<QFrame>("FraSeg"), twipsRect(120, 1560, 4935, 2895), "Escape para Limpiar"},
+        {find<QFrame>("FraSeg"), twipsRect(120, 1560, 4935, 2895), shown::kClearTip},
         {find<QLabel>("lblVisita"), twipsRect(668, 1560, 3855, 255), ""},
         {find<QLabel>("lblHex"), twipsRect(495, 960, 1335, 255), ""},
         {find<QLabel>("lblIpDec"), twipsRect(615, 360, 1215, 255), ""},
@@ -483,18 +496,18 @@ TEST_F(MainWindow, ControlsAreLaidOutAsDesigned) {
     EXPECT_EQ(window.size(), twipsRect(0, 0, 5190, 4635).size());
     EXPECT_EQ(window.windowTitle(), "Miravel");
     EXPECT_EQ(find<QLabel>("lblAcerca")->pos(), twipsRect(0, 4440, 0, 0).topLeft());
-    EXPECT_EQ(find<QLabel>("lblAcerca")->text(), "Acerca");
+    EXPECT_EQ(find<QLabel>("lblAcerca")->text(), qs(shown::kAboutLink));
     EXPECT_TRUE(find<QLabel>("lblAcerca")->font().underline());
-    EXPECT_EQ(find<QPushButton>("cmdBuscar")->text(), "&Buscar mi IP");
-    EXPECT_EQ(find<QPushButton>("cmdCalcular")->text(), "&Calcular Valores");
+    EXPECT_EQ(find<QPushButton>("cmdBuscar")->text(), qs(shown::kFindButton));
+    EXPECT_EQ(find<QPushButton>("cmdCalcular")->text(), qs(shown::kCalculateButton));
     EXPECT_TRUE(find<QPushButton>("cmdCalcular")->isDefault());
-    EXPECT_EQ(window.txtIp()->maxLength(), 15);
-    EXPECT_EQ(window.txtHostName()->text(), QString::fromUtf8(kHostNamePrompt));
+    EXPECT_EQ(window.addressField()->maxLength(), 15);
+    EXPECT_EQ(window.hostNameField()->text(), QString::fromUtf8(kHostNamePrompt));
     for (const char* name : {"txtIp", "txtHostName", "txtDec", "txtHex"}) {
         const QLineEdit* field = find<QLineEdit>(name);
         EXPECT_EQ(field->palette().color(QPalette::Base), QColor(255, 255, 225));
         EXPECT_TRUE(field->font().bold());
-        EXPECT_EQ(field->isReadOnly(), field != window.txtIp());
+        EXPECT_EQ(field->isReadOnly(), field != window.addressField());
     }
     for (QLabel* link : {find<QLabel>("lblLink"), find<QLabel>("lblAcerca")}) {
         EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
@@ -503,7 +516,7 @@ TEST_F(MainWindow, ControlsAreLaidOutAsDesigned) {
     EXPECT_EQ(find<QFrame>("FraSeg")->palette().color(QPalette::Window), QColor(Qt::white));
     EXPECT_TRUE(find<QLabel>("lblVisita")->isHidden());
     EXPECT_TRUE(find<QLabel>("lblLink")->isHidden());
-    EXPECT_EQ(QApplication::focusWidget(), window.txtIp());
+    EXPECT_EQ(QApplication::focusWidget(), window.addressField());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "startup/frm_splash.h"
+#include "startup/splash_window.h"
 
 #include <cstdlib>
 
@@ -11,11 +11,15 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "calculator/frm_main.h"
+#include "about/music_control.h"
+#include "calculator/main_window.h"
 #include "platform/display_compositor.h"
+#include "platform/message_box.h"
 #include "platform/picture_box.h"
+#include "platform/shell_open.h"
+#include "platform/system_about_box.h"
 #include "platform/window_services.h"
-#include "startup/mod_intro.h"
+#include "startup/program_windows.h"
 #include "support/see_through_check.h"
 
 namespace miravel::startup {
@@ -29,7 +33,7 @@ void runDeferredDeletes() {
 class Splash : public ::testing::Test {
 protected:
     void SetUp() override {
-        splash = new frmSplash([this] { ++mainWindowsShown; });
+        splash = new SplashWindow([this] { ++mainWindowsShown; });
         splash->show();
         splash->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(splash));
@@ -45,7 +49,7 @@ protected:
     }
     void fireTimer() { QMetaObject::invokeMethod(trmIntro(), "timeout"); }
 
-    QPointer<frmSplash> splash;
+    QPointer<SplashWindow> splash;
     int mainWindowsShown = 0;
 };
 
@@ -202,9 +206,9 @@ TEST_F(Splash, ACharacterKeyShowsTheMainWindowOnceAndTheTimerNeverFollows) {
     EXPECT_TRUE(splash.isNull());
 }
 
-calculator::frmMain* visibleMainWindow() {
+calculator::MainWindow* visibleMainWindow() {
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (auto* main = qobject_cast<calculator::frmMain*>(window); main && main->isVisible()) return main;
+        if (auto* main = qobject_cast<calculator::MainWindow*>(window); main && main->isVisible()) return main;
     }
     return nullptr;
 }
@@ -212,7 +216,13 @@ calculator::frmMain* visibleMainWindow() {
 // Runs the real event loop: the program must go on when the splash closes and
 // end when the main window closes.
 TEST(SplashHandOver, ShowsTheRealMainWindowWhoseClosingEndsTheProgram) {
-    QPointer<frmSplash> splash = new frmSplash;
+    // The program's own services, as main() makes them.
+    platform::QtMessageBoxes messageBoxes;
+    platform::DesktopShellOpener shell;
+    platform::QtSystemAboutBox systemAboutBox;
+    about::PlayerMusicControl music;
+    const WindowServices services{messageBoxes, shell, systemAboutBox, music};
+    QPointer<SplashWindow> splash = new SplashWindow([&services] { showMainWindow(services); });
     splash->show();
     bool mainWindowShown = false;
     bool mainWindowClosed = false;
@@ -221,7 +231,7 @@ TEST(SplashHandOver, ShowsTheRealMainWindowWhoseClosingEndsTheProgram) {
     QTimer::singleShot(0, [&] {
         QTest::keyClick(splash, ' ');
         QTimer::singleShot(0, [&] {
-            calculator::frmMain* main = visibleMainWindow();
+            calculator::MainWindow* main = visibleMainWindow();
             mainWindowShown = main && main->testAttribute(Qt::WA_DeleteOnClose);
             if (!main) return;
             // "Acerca" opens the about window over it; the main window closes
@@ -249,19 +259,6 @@ TEST(SplashHandOver, ShowsTheRealMainWindowWhoseClosingEndsTheProgram) {
     EXPECT_EQ(aboutOpened, "frmAbout");
     EXPECT_FALSE(endedByGuard);
     EXPECT_EQ(visibleMainWindow(), nullptr);
-}
-
-TEST(SetTopMost, OnlyTheExactWordsAct) {
-    QWidget window;
-    SetTopMost("enabled", &window);
-    SetTopMost("Enabled ", &window);
-    EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    SetTopMost("Enabled", &window);
-    EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    SetTopMost("DISABLED", &window);
-    EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    SetTopMost("Disabled", &window);
-    EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
 }  // namespace
