@@ -33,12 +33,12 @@ std::int32_t wrapped(std::int32_t value, std::int32_t addend) {
 // whole side gains taken once), and for runs that wrap round a forward loop or
 // never meet a boundary.
 enum class Gains { ramping, steady };
-enum class Wrap { none, forwardLoop };
+enum class Wrap { none, forwardLoop, pingPong };
 
 template <Wrap wrap>
 [[gnu::always_inline]] inline std::uint64_t advanced(std::uint64_t position, const SegmentState& state) {
     position += state.step;
-    if constexpr (wrap == Wrap::forwardLoop) {
+    if constexpr (wrap != Wrap::none) {
         if (position >= state.wrapEnd) position -= state.wrapLength;
     }
     return position;
@@ -50,8 +50,17 @@ template <Wrap wrap>
 [[gnu::always_inline]] inline std::uint64_t groupPosition(std::uint64_t base, std::uint64_t distance,
                                                           const SegmentState& state) {
     std::uint64_t position = base + distance;
-    if constexpr (wrap == Wrap::forwardLoop) {
+    if constexpr (wrap != Wrap::none) {
         if (position >= state.wrapEnd) position -= state.wrapLength;
+    }
+    return position;
+}
+
+// Where a position is read: on a ping-pong loop's way back, mirrored.
+template <Wrap wrap>
+[[gnu::always_inline]] inline std::uint64_t readAt(std::uint64_t position, const SegmentState& state) {
+    if constexpr (wrap == Wrap::pingPong) {
+        if (position >= state.mirrorAt) return 2 * state.mirrorAt - position;
     }
     return position;
 }
@@ -65,7 +74,7 @@ template <Gains gains, Wrap wrap>
     const std::int32_t steadyLeft = leftGain >> kGainFractionBits;
     const std::int32_t steadyRight = rightGain >> kGainFractionBits;
     for (std::uint32_t frame = 0; frame < frames; ++frame) {
-        const std::int32_t sample = interpolatedAt(values, position);
+        const std::int32_t sample = interpolatedAt(values, readAt<wrap>(position, state));
         if constexpr (gains == Gains::steady) {
             out[0] = wrapped(out[0], (sample * steadyLeft) >> kContributionShift);
             out[1] = wrapped(out[1], (sample * steadyRight) >> kContributionShift);
@@ -145,7 +154,7 @@ using UnsignedLanes = std::uint32_t __attribute__((vector_size(16)));
 template <Gains gains, Wrap wrap>
 void mixFramesPortable(SegmentState& state, const std::int16_t* values, std::int32_t* out, std::uint32_t frames) {
     const std::uint32_t groups = frames / 4;
-    if (groups == 0 || (wrap == Wrap::forwardLoop && 4 * state.step >= state.wrapLength)) {
+    if (groups == 0 || (wrap != Wrap::none && 4 * state.step >= state.wrapLength)) {
         mixFrames<gains, wrap>(state, values, out, frames);
         return;
     }
@@ -160,13 +169,20 @@ void mixFramesPortable(SegmentState& state, const std::int16_t* values, std::int
     const Lanes steadyLeft = Lanes{} + (state.leftGain >> kGainFractionBits);
     const Lanes steadyRight = Lanes{} + (state.rightGain >> kGainFractionBits);
     for (std::uint32_t group = 0; group < groups; ++group) {
-        const std::uint64_t p0 = position;
-        const std::uint64_t p1 = groupPosition<wrap>(p0, state.step, state);
-        const std::uint64_t p2 = groupPosition<wrap>(p0, 2 * state.step, state);
-        const std::uint64_t p3 = groupPosition<wrap>(p0, 3 * state.step, state);
-        position = groupPosition<wrap>(p0, 4 * state.step, state);
-        const Lanes weight = reinterpret_cast<Lanes>(fraction >> kFractionShift);
-        fraction += groupFraction;
+        const std::uint64_t p0 = readAt<wrap>(position, state);
+        const std::uint64_t p1 = readAt<wrap>(groupPosition<wrap>(position, state.step, state), state);
+        const std::uint64_t p2 = readAt<wrap>(groupPosition<wrap>(position, 2 * state.step, state), state);
+        const std::uint64_t p3 = readAt<wrap>(groupPosition<wrap>(position, 3 * state.step, state), state);
+        position = groupPosition<wrap>(position, 4 * state.step, state);
+        Lanes weight;
+        if constexpr (wrap == Wrap::pingPong) {
+            // Mirrored positions' fractions run the other way.
+            const auto low = [](std::uint64_t at) { return static_cast<std::uint32_t>(at); };
+            weight = reinterpret_cast<Lanes>(UnsignedLanes{low(p0), low(p1), low(p2), low(p3)} >> kFractionShift);
+        } else {
+            weight = reinterpret_cast<Lanes>(fraction >> kFractionShift);
+            fraction += groupFraction;
+        }
         const Lanes sample = interpolatedLanes(values, p0, p1, p2, p3, weight);
         Lanes left;
         Lanes right;
@@ -213,6 +229,12 @@ void mixFramesPortable(SegmentState& state, const std::int16_t* values, std::int
     const __m128i high = _mm_setr_epi32(valuePair(values, p[2]), valuePair(values, p[3]), valuePair(values, p[6]),
                                         valuePair(values, p[7]));
     return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
+// The fractions of the eight frames' read positions in the lanes' order.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i fractionsOf(const std::uint64_t* p) {
+    const auto low = [p](int frame) { return static_cast<int>(static_cast<std::uint32_t>(p[frame])); };
+    return _mm256_setr_epi32(low(0), low(1), low(4), low(5), low(2), low(3), low(6), low(7));
 }
 
 // A group whose eight frames lie within kWindowValues values from the first
@@ -321,7 +343,7 @@ template <bool masked>
 template <Gains gains, Wrap wrap, bool windowed = false>
 [[gnu::target("avx2")]] void mixFramesAvx2(SegmentState& state, const std::int16_t* values, std::int32_t* out,
                                            std::uint32_t frames) {
-    if (frames == 0 || (wrap == Wrap::forwardLoop && 8 * state.step >= state.wrapLength)) {
+    if (frames == 0 || (wrap != Wrap::none && 8 * state.step >= state.wrapLength)) {
         mixFrames<gains, wrap>(state, values, out, frames);
         return;
     }
@@ -359,7 +381,7 @@ template <Gains gains, Wrap wrap, bool windowed = false>
     // A group near the readable end takes the last window there is: its
     // frames read up to the last readable value, so their pairs still lie
     // in it.
-    const bool windowFits = windowed && readable >= kWindowValues + 1;
+    const bool windowFits = windowed && wrap != Wrap::pingPong && readable >= kWindowValues + 1;
     const std::uint32_t lastWindow = readable - kWindowValues - 1;
     // Signed 64-bit comparisons find the frames that wrap.
     const bool wrapWindows = wrap == Wrap::forwardLoop && windowFits && state.wrapEnd < (std::uint64_t{1} << 62);
@@ -381,15 +403,12 @@ template <Gains gains, Wrap wrap, bool windowed = false>
             pairs = wrappingWindowPairs(values, firstBase, secondBase, _mm256_add_epi64(here, firstDistances),
                                         _mm256_add_epi64(here, secondDistances), lastBeforeWrap, wrapLength);
         } else {
-            const std::uint64_t p[8] = {position,
-                                        groupPosition<wrap>(position, step, state),
-                                        groupPosition<wrap>(position, 2 * step, state),
-                                        groupPosition<wrap>(position, 3 * step, state),
-                                        groupPosition<wrap>(position, 4 * step, state),
-                                        groupPosition<wrap>(position, 5 * step, state),
-                                        groupPosition<wrap>(position, 6 * step, state),
-                                        groupPosition<wrap>(position, 7 * step, state)};
+            std::uint64_t p[8];
+            for (std::uint32_t frame = 0; frame < 8; ++frame) {
+                p[frame] = readAt<wrap>(groupPosition<wrap>(position, frame * step, state), state);
+            }
             pairs = framePairs(values, p);
+            if constexpr (wrap == Wrap::pingPong) fraction = fractionsOf(p);
         }
         position = groupPosition<wrap>(position, 8 * step, state);
         if constexpr (gains == Gains::ramping) {
@@ -408,8 +427,10 @@ template <Gains gains, Wrap wrap, bool windowed = false>
     if (last != 0) {
         std::uint64_t p[8];
         for (std::uint32_t frame = 0; frame < 8; ++frame) {
-            p[frame] = frame < last ? groupPosition<wrap>(position, frame * step, state) : position;
+            p[frame] =
+                readAt<wrap>(frame < last ? groupPosition<wrap>(position, frame * step, state) : position, state);
         }
+        if constexpr (wrap == Wrap::pingPong) fraction = fractionsOf(p);
         position = groupPosition<wrap>(position, last * step, state);
         if constexpr (gains == Gains::ramping) {
             firstWhole = _mm256_srli_epi32(firstGains, kGainFractionBits);
@@ -434,7 +455,8 @@ void mixSegmentOf(SegmentState& state, const std::int16_t* values, std::int32_t*
     if (path == RenderPath::avx2) {
         // Windows serve long runs going forward whose eight frames span at
         // most kWindowValues − 1 values past the first one's.
-        const bool windowed = frames >= kWindowRunFrames && static_cast<std::int64_t>(state.step) > 0 &&
+        const bool windowed = wrap != Wrap::pingPong && frames >= kWindowRunFrames &&
+                              static_cast<std::int64_t>(state.step) > 0 &&
                               7 * state.step <= (std::uint64_t{kWindowValues - 1} << 32);
         if (windowed && steady) {
             mixFramesAvx2<Gains::steady, wrap, true>(state, values, out, frames);
@@ -460,7 +482,9 @@ void mixSegmentOf(SegmentState& state, const std::int16_t* values, std::int32_t*
 
 void mixSegment(SegmentState& state, const std::int16_t* values, std::int32_t* out, std::uint32_t frames,
                 RenderPath path) {
-    if (state.wrapLength != 0) {
+    if (state.wrapLength != 0 && state.mirrorAt != 0) {
+        mixSegmentOf<Wrap::pingPong>(state, values, out, frames, path);
+    } else if (state.wrapLength != 0) {
         mixSegmentOf<Wrap::forwardLoop>(state, values, out, frames, path);
     } else {
         mixSegmentOf<Wrap::none>(state, values, out, frames, path);
