@@ -298,6 +298,82 @@ constexpr std::uint32_t kWindowRunFrames = 64;
                               windowPairsAt(values, secondBase, secondOffsets), outside);
 }
 
+// A ping-pong loop's group, its frames' positions found in vectors. A group
+// all on the way forward reads as on a plain run; one all on the way back
+// reads from its mirrored first position downwards, its fractions running
+// the other way; one that turns has its unfolded positions wrapped round the
+// unfolded loop and mirrored lane by lane. Read positions lie within the
+// group's span of each other, so with windows (a span of at most
+// kWindowValues − 1 values) the group reads from the window at the least.
+struct PingPongLoop {
+    std::uint64_t mirrorAt;
+    std::uint64_t wrapEnd;
+    std::uint64_t groupSpan;  // 7 × step
+    __m256i lastBeforeWrap;
+    __m256i wrapLength;
+    __m256i lastBeforeMirror;
+    __m256i twiceMirror;
+};
+
+[[gnu::target("avx2"), gnu::always_inline]] inline std::uint32_t leastOf(__m256i lanes) {
+    __m256i least = _mm256_min_epu32(lanes, _mm256_permute2x128_si256(lanes, lanes, 1));
+    least = _mm256_min_epu32(least, _mm256_shuffle_epi32(least, _MM_SHUFFLE(1, 0, 3, 2)));
+    least = _mm256_min_epu32(least, _mm256_shuffle_epi32(least, _MM_SHUFFLE(2, 3, 0, 1)));
+    return static_cast<std::uint32_t>(_mm256_cvtsi256_si32(least));
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i readPositions(__m256i here, __m256i distances,
+                                                                         const PingPongLoop& loop) {
+    const __m256i unfolded = wrappedPositions(_mm256_add_epi64(here, distances), loop.lastBeforeWrap, loop.wrapLength);
+    return _mm256_blendv_epi8(unfolded, _mm256_sub_epi64(loop.twiceMirror, unfolded),
+                              _mm256_cmpgt_epi64(unfolded, loop.lastBeforeMirror));
+}
+
+// unfoldedFraction holds the fractions of the group's unfolded positions;
+// returns its pairs and sets fraction to its read positions' fractions.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i pingPongPairs(
+    const std::int16_t* values, std::uint64_t position, __m256i firstDistances, __m256i secondDistances,
+    const PingPongLoop& loop, bool windowFits, std::uint32_t lastWindow, __m256i unfoldedFraction, __m256i& fraction) {
+    const std::uint64_t groupEnd = position + loop.groupSpan;
+    __m256i first;
+    __m256i second;
+    std::uint32_t least = 0;
+    if (groupEnd < loop.mirrorAt) {
+        const __m256i here = _mm256_set1_epi64x(static_cast<long long>(position));
+        first = _mm256_add_epi64(here, firstDistances);
+        second = _mm256_add_epi64(here, secondDistances);
+        fraction = unfoldedFraction;
+        least = static_cast<std::uint32_t>(position >> 32);
+    } else if (position >= loop.mirrorAt && groupEnd < loop.wrapEnd) {
+        const std::uint64_t mirrored = 2 * loop.mirrorAt - position;
+        const __m256i here = _mm256_set1_epi64x(static_cast<long long>(mirrored));
+        first = _mm256_sub_epi64(here, firstDistances);
+        second = _mm256_sub_epi64(here, secondDistances);
+        fraction = _mm256_sub_epi32(_mm256_setzero_si256(), unfoldedFraction);
+        least = static_cast<std::uint32_t>((mirrored - loop.groupSpan) >> 32);
+    } else {
+        const __m256i here = _mm256_set1_epi64x(static_cast<long long>(position));
+        first = readPositions(here, firstDistances, loop);
+        second = readPositions(here, secondDistances, loop);
+        fraction = _mm256_shuffle_epi32(_mm256_blend_epi32(first, _mm256_slli_epi64(second, 32), 0b10101010),
+                                        _MM_SHUFFLE(3, 1, 2, 0));
+        if (windowFits) least = leastOf(wholesOf(first, second));
+    }
+    const __m256i wholes = wholesOf(first, second);
+    if (windowFits) {
+        const std::uint32_t base = std::min(least, lastWindow);
+        return windowPairsAt(values, base, _mm256_sub_epi32(wholes, _mm256_set1_epi32(static_cast<int>(base))));
+    }
+    alignas(32) std::uint32_t at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), wholes);
+    const auto pair = [values, &at](int lane) {
+        int both;
+        std::memcpy(&both, values + at[lane], sizeof both);
+        return both;
+    };
+    return _mm256_setr_epi32(pair(0), pair(1), pair(2), pair(3), pair(4), pair(5), pair(6), pair(7));
+}
+
 // step × k in each 64-bit lane, wrapping round in 64 bits, for k below 2^32.
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i multiplesOf(std::uint64_t step, __m256i k) {
     const __m256i steps = _mm256_set1_epi64x(static_cast<long long>(step));
@@ -387,9 +463,24 @@ template <Gains gains, Wrap wrap, bool windowed = false>
     const bool wrapWindows = wrap == Wrap::forwardLoop && windowFits && state.wrapEnd < (std::uint64_t{1} << 62);
     const __m256i lastBeforeWrap = _mm256_set1_epi64x(static_cast<long long>(state.wrapEnd - 1));
     const __m256i wrapLength = _mm256_set1_epi64x(static_cast<long long>(state.wrapLength));
+    // The unfolded loop's positions stay below 2^63 for the signed comparisons.
+    const bool pingPongLanes = wrap == Wrap::pingPong && state.wrapEnd < (std::uint64_t{1} << 62);
+    const bool pingPongWindows =
+        pingPongLanes && readable >= kWindowValues + 1 && 7 * step <= (std::uint64_t{kWindowValues - 1} << 32);
+    const PingPongLoop pingPongLoop{state.mirrorAt,
+                                    state.wrapEnd,
+                                    7 * step,
+                                    lastBeforeWrap,
+                                    wrapLength,
+                                    _mm256_set1_epi64x(static_cast<long long>(state.mirrorAt - 1)),
+                                    _mm256_set1_epi64x(static_cast<long long>(2 * state.mirrorAt))};
     for (std::uint32_t group = 0; group < groups; ++group) {
         __m256i pairs;
-        if (windowFits && position < lastUnwrapped) {
+        __m256i readFraction = fraction;
+        if (pingPongLanes) {
+            pairs = pingPongPairs(values, position, firstDistances, secondDistances, pingPongLoop, pingPongWindows,
+                                  lastWindow, fraction, readFraction);
+        } else if (windowFits && position < lastUnwrapped) {
             const std::uint32_t base = std::min(static_cast<std::uint32_t>(position >> 32), lastWindow);
             const __m256i here = _mm256_set1_epi64x(static_cast<long long>(position));
             pairs = windowPairs(values, base, _mm256_add_epi64(here, firstDistances),
@@ -408,7 +499,7 @@ template <Gains gains, Wrap wrap, bool windowed = false>
                 p[frame] = readAt<wrap>(groupPosition<wrap>(position, frame * step, state), state);
             }
             pairs = framePairs(values, p);
-            if constexpr (wrap == Wrap::pingPong) fraction = fractionsOf(p);
+            if constexpr (wrap == Wrap::pingPong) readFraction = fractionsOf(p);
         }
         position = groupPosition<wrap>(position, 8 * step, state);
         if constexpr (gains == Gains::ramping) {
@@ -417,7 +508,7 @@ template <Gains gains, Wrap wrap, bool windowed = false>
             firstGains = _mm256_add_epi32(firstGains, groupRamp);
             secondGains = _mm256_add_epi32(secondGains, groupRamp);
         }
-        mixGroupAvx2<false>(pairs, fraction, firstWhole, secondWhole, out, noMask, noMask);
+        mixGroupAvx2<false>(pairs, readFraction, firstWhole, secondWhole, out, noMask, noMask);
         fraction = _mm256_add_epi32(fraction, groupFraction);
         out += 16;
     }
@@ -425,12 +516,21 @@ template <Gains gains, Wrap wrap, bool windowed = false>
     // the first frame's values (always within the sample) and add nothing.
     const std::uint32_t last = frames % 8;
     if (last != 0) {
-        std::uint64_t p[8];
-        for (std::uint32_t frame = 0; frame < 8; ++frame) {
-            p[frame] =
-                readAt<wrap>(frame < last ? groupPosition<wrap>(position, frame * step, state) : position, state);
+        __m256i pairs;
+        __m256i readFraction = fraction;
+        if (pingPongLanes) {
+            // Every lane's position lies in the loop, those past the run too.
+            pairs = pingPongPairs(values, position, firstDistances, secondDistances, pingPongLoop, pingPongWindows,
+                                  lastWindow, fraction, readFraction);
+        } else {
+            std::uint64_t p[8];
+            for (std::uint32_t frame = 0; frame < 8; ++frame) {
+                p[frame] =
+                    readAt<wrap>(frame < last ? groupPosition<wrap>(position, frame * step, state) : position, state);
+            }
+            if constexpr (wrap == Wrap::pingPong) readFraction = fractionsOf(p);
+            pairs = framePairs(values, p);
         }
-        if constexpr (wrap == Wrap::pingPong) fraction = fractionsOf(p);
         position = groupPosition<wrap>(position, last * step, state);
         if constexpr (gains == Gains::ramping) {
             firstWhole = _mm256_srli_epi32(firstGains, kGainFractionBits);
@@ -439,7 +539,7 @@ template <Gains gains, Wrap wrap, bool windowed = false>
         const __m256i frameCount = _mm256_set1_epi32(static_cast<int>(last));
         const __m256i firstMask = _mm256_cmpgt_epi32(frameCount, _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
         const __m256i secondMask = _mm256_cmpgt_epi32(frameCount, _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7));
-        mixGroupAvx2<true>(framePairs(values, p), fraction, firstWhole, secondWhole, out, firstMask, secondMask);
+        mixGroupAvx2<true>(pairs, readFraction, firstWhole, secondWhole, out, firstMask, secondMask);
     }
     state.position = position;
     state.leftGain += static_cast<std::int32_t>(frames) * leftRamp;

@@ -162,6 +162,19 @@ void foldPosition(Voice& voice, const SampleRecord& sample, std::uint64_t unfold
     setPosition(voice, static_cast<Fixed>(unfolded < loopEnd ? unfolded : 2 * loopEnd - unfolded));
 }
 
+// A faded-out voice inside a ping-pong loop moves at once to where it would
+// stand after the run, by going round the unfolded loop. Takes a voice that
+// wrapsInLoop accepts; returns false when the run is so long that the sum
+// could pass 64 bits.
+bool skipSilentPingPong(Voice& voice, const SampleRecord& sample, std::uint64_t step, std::uint32_t frames) {
+    if (frames >= (1u << 24) || (step >> 40) != 0) return false;
+    const std::uint64_t loopStart = std::uint64_t{sample.loopStart} << 32;
+    const std::uint64_t intoLoop =
+        (unfoldedPosition(voice, sample) - loopStart + step * frames) % (2 * (std::uint64_t{sample.loopLength} << 32));
+    foldPosition(voice, sample, loopStart + intoLoop);
+    return true;
+}
+
 void mixVoiceSegment(Voice& voice, const SampleRecord& sample, std::int32_t* out, std::uint32_t frames, RenderPath path,
                      bool wrapsInLoop) {
     const std::uint64_t step = (std::uint64_t{voice.stepInteger} << 32) | voice.stepFraction;
@@ -263,8 +276,9 @@ void mixVoice(Voice& voice, std::int32_t* mixBuffer, std::uint32_t frameCount) {
         }
         if (wrapsInLoop(voice, sample, step)) {
             checkRamp();
+            const auto skipSilent = sample.loopType == kPingPongLoop ? skipSilentPingPong : skipSilentLoop;
             if (voice.rampFrames == 0 && voice.leftGain == 0 && voice.rightGain == 0 &&
-                skipSilentLoop(voice, sample, static_cast<std::uint64_t>(step), remaining)) {
+                skipSilent(voice, sample, static_cast<std::uint64_t>(step), remaining)) {
                 return;
             }
             std::uint32_t segment = remaining;
