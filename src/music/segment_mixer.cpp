@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -253,6 +254,12 @@ constexpr std::uint32_t kWindowRunFrames = 64;
                                 _MM_SHUFFLE(3, 1, 2, 0));
 }
 
+// Fractions of positions in the same order.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i fractionsOf(__m256i first, __m256i second) {
+    return _mm256_shuffle_epi32(_mm256_blend_epi32(first, _mm256_slli_epi64(second, 32), 0b10101010),
+                                _MM_SHUFFLE(3, 1, 2, 0));
+}
+
 // offsets: each lane's whole position less base, within 0..kWindowValues − 1.
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i windowPairsAt(const std::int16_t* values, std::uint32_t base,
                                                                          __m256i offsets) {
@@ -263,12 +270,6 @@ constexpr std::uint32_t kWindowRunFrames = 64;
         _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + base + 1)), dwords);
     return _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(even), _mm256_castsi256_ps(odd),
                                                 _mm256_castsi256_ps(_mm256_slli_epi32(offsets, 31))));
-}
-
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i windowPairs(const std::int16_t* values, std::uint32_t base,
-                                                                       __m256i first, __m256i second) {
-    return windowPairsAt(values, base,
-                         _mm256_sub_epi32(wholesOf(first, second), _mm256_set1_epi32(static_cast<int>(base))));
 }
 
 // lastBeforeWrap: the loop's end less one; positions below 2^63.
@@ -355,8 +356,7 @@ struct PingPongLoop {
         const __m256i here = _mm256_set1_epi64x(static_cast<long long>(position));
         first = readPositions(here, firstDistances, loop);
         second = readPositions(here, secondDistances, loop);
-        fraction = _mm256_shuffle_epi32(_mm256_blend_epi32(first, _mm256_slli_epi64(second, 32), 0b10101010),
-                                        _MM_SHUFFLE(3, 1, 2, 0));
+        fraction = fractionsOf(first, second);
         if (windowFits) least = leastOf(wholesOf(first, second));
     }
     const __m256i wholes = wholesOf(first, second);
@@ -450,6 +450,11 @@ template <Gains gains, Wrap wrap, bool windowed = false>
     const __m256i noMask = _mm256_setzero_si256();
     const __m256i firstDistances = multiplesOf(step, _mm256_setr_epi64x(0, 1, 2, 3));
     const __m256i secondDistances = multiplesOf(step, _mm256_setr_epi64x(4, 5, 6, 7));
+    // The same in 32-bit lanes in the order 0 1 4 5 | 2 3 6 7: whole values,
+    // and fractions offset by 2^31 for signed comparisons.
+    const __m256i distanceWholes = wholesOf(firstDistances, secondDistances);
+    const __m256i signBit = _mm256_set1_epi32(std::numeric_limits<int>::min());
+    const __m256i distanceFractions = _mm256_xor_si256(fractionsOf(firstDistances, secondDistances), signBit);
     const std::uint32_t readable = state.readableValues;
     // A group that wraps round a forward loop does not lie in one window.
     const std::uint64_t lastUnwrapped = wrap == Wrap::forwardLoop ? state.wrapEnd - 7 * step : ~std::uint64_t{0};
@@ -481,10 +486,18 @@ template <Gains gains, Wrap wrap, bool windowed = false>
             pairs = pingPongPairs(values, position, firstDistances, secondDistances, pingPongLoop, pingPongWindows,
                                   lastWindow, fraction, readFraction);
         } else if (windowFits && position < lastUnwrapped) {
-            const std::uint32_t base = std::min(static_cast<std::uint32_t>(position >> 32), lastWindow);
-            const __m256i here = _mm256_set1_epi64x(static_cast<long long>(position));
-            pairs = windowPairs(values, base, _mm256_add_epi64(here, firstDistances),
-                                _mm256_add_epi64(here, secondDistances));
+            // Frame k lies whole(k × step) values past the first, one more
+            // when its fraction carried: when it came out below k × step's.
+            const __m256i offsets = _mm256_sub_epi32(
+                distanceWholes, _mm256_cmpgt_epi32(distanceFractions, _mm256_xor_si256(fraction, signBit)));
+            const auto whole = static_cast<std::uint32_t>(position >> 32);
+            if (whole <= lastWindow) {
+                pairs = windowPairsAt(values, whole, offsets);
+            } else {
+                pairs =
+                    windowPairsAt(values, lastWindow,
+                                  _mm256_add_epi32(offsets, _mm256_set1_epi32(static_cast<int>(whole - lastWindow))));
+            }
         } else if (wrapWindows) {
             const std::uint32_t firstBase = std::min(static_cast<std::uint32_t>(position >> 32), lastWindow);
             const auto lastWhole = static_cast<std::uint32_t>(groupPosition<wrap>(position, 7 * step, state) >> 32);
