@@ -299,6 +299,34 @@ constexpr std::uint32_t kWindowRunFrames = 64;
                               windowPairsAt(values, secondBase, secondOffsets), outside);
 }
 
+// The distances of a group's frames from its first, k × step: in 64-bit
+// lanes for frames 0..3 and 4..7, and in 32-bit lanes in the order
+// 0 1 4 5 | 2 3 6 7 as whole values and as fractions offset by 2^31 (for
+// signed comparisons).
+struct GroupDistances {
+    __m256i first;
+    __m256i second;
+    __m256i wholes;
+    __m256i biasedFractions;
+    __m256i signBit;
+};
+
+// A group going forward from position, read from the window at its first
+// frame (or the last window there is): frame k lies whole(k × step) values
+// past the first, one more when its fraction carried, that is when it came
+// out below k × step's. fraction holds the frames' fractions.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i forwardWindowPairs(const std::int16_t* values,
+                                                                              std::uint64_t position, __m256i fraction,
+                                                                              const GroupDistances& distances,
+                                                                              std::uint32_t lastWindow) {
+    const __m256i offsets = _mm256_sub_epi32(
+        distances.wholes, _mm256_cmpgt_epi32(distances.biasedFractions, _mm256_xor_si256(fraction, distances.signBit)));
+    const auto whole = static_cast<std::uint32_t>(position >> 32);
+    if (whole <= lastWindow) return windowPairsAt(values, whole, offsets);
+    return windowPairsAt(values, lastWindow,
+                         _mm256_add_epi32(offsets, _mm256_set1_epi32(static_cast<int>(whole - lastWindow))));
+}
+
 // A ping-pong loop's group, its frames' positions found in vectors. A group
 // all on the way forward reads as on a plain run; one all on the way back
 // reads from its mirrored first position downwards, its fractions running
@@ -333,12 +361,18 @@ struct PingPongLoop {
 // unfoldedFraction holds the fractions of the group's unfolded positions;
 // returns its pairs and sets fraction to its read positions' fractions.
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i pingPongPairs(
-    const std::int16_t* values, std::uint64_t position, __m256i firstDistances, __m256i secondDistances,
-    const PingPongLoop& loop, bool windowFits, std::uint32_t lastWindow, __m256i unfoldedFraction, __m256i& fraction) {
+    const std::int16_t* values, std::uint64_t position, const GroupDistances& distances, const PingPongLoop& loop,
+    bool windowFits, std::uint32_t lastWindow, __m256i unfoldedFraction, __m256i& fraction) {
     const std::uint64_t groupEnd = position + loop.groupSpan;
+    const __m256i firstDistances = distances.first;
+    const __m256i secondDistances = distances.second;
     __m256i first;
     __m256i second;
     std::uint32_t least = 0;
+    if (groupEnd < loop.mirrorAt && windowFits) {
+        fraction = unfoldedFraction;
+        return forwardWindowPairs(values, position, unfoldedFraction, distances, lastWindow);
+    }
     if (groupEnd < loop.mirrorAt) {
         const __m256i here = _mm256_set1_epi64x(static_cast<long long>(position));
         first = _mm256_add_epi64(here, firstDistances);
@@ -448,13 +482,11 @@ template <Gains gains, Wrap wrap, bool windowed = false>
         groupRamp = _mm256_slli_epi32(ramp, 3);
     }
     const __m256i noMask = _mm256_setzero_si256();
+    const __m256i signBit = _mm256_set1_epi32(std::numeric_limits<int>::min());
     const __m256i firstDistances = multiplesOf(step, _mm256_setr_epi64x(0, 1, 2, 3));
     const __m256i secondDistances = multiplesOf(step, _mm256_setr_epi64x(4, 5, 6, 7));
-    // The same in 32-bit lanes in the order 0 1 4 5 | 2 3 6 7: whole values,
-    // and fractions offset by 2^31 for signed comparisons.
-    const __m256i distanceWholes = wholesOf(firstDistances, secondDistances);
-    const __m256i signBit = _mm256_set1_epi32(std::numeric_limits<int>::min());
-    const __m256i distanceFractions = _mm256_xor_si256(fractionsOf(firstDistances, secondDistances), signBit);
+    const GroupDistances distances{firstDistances, secondDistances, wholesOf(firstDistances, secondDistances),
+                                   _mm256_xor_si256(fractionsOf(firstDistances, secondDistances), signBit), signBit};
     const std::uint32_t readable = state.readableValues;
     // A group that wraps round a forward loop does not lie in one window.
     const std::uint64_t lastUnwrapped = wrap == Wrap::forwardLoop ? state.wrapEnd - 7 * step : ~std::uint64_t{0};
@@ -483,21 +515,10 @@ template <Gains gains, Wrap wrap, bool windowed = false>
         __m256i pairs;
         __m256i readFraction = fraction;
         if (pingPongLanes) {
-            pairs = pingPongPairs(values, position, firstDistances, secondDistances, pingPongLoop, pingPongWindows,
-                                  lastWindow, fraction, readFraction);
+            pairs = pingPongPairs(values, position, distances, pingPongLoop, pingPongWindows, lastWindow, fraction,
+                                  readFraction);
         } else if (windowFits && position < lastUnwrapped) {
-            // Frame k lies whole(k × step) values past the first, one more
-            // when its fraction carried: when it came out below k × step's.
-            const __m256i offsets = _mm256_sub_epi32(
-                distanceWholes, _mm256_cmpgt_epi32(distanceFractions, _mm256_xor_si256(fraction, signBit)));
-            const auto whole = static_cast<std::uint32_t>(position >> 32);
-            if (whole <= lastWindow) {
-                pairs = windowPairsAt(values, whole, offsets);
-            } else {
-                pairs =
-                    windowPairsAt(values, lastWindow,
-                                  _mm256_add_epi32(offsets, _mm256_set1_epi32(static_cast<int>(whole - lastWindow))));
-            }
+            pairs = forwardWindowPairs(values, position, fraction, distances, lastWindow);
         } else if (wrapWindows) {
             const std::uint32_t firstBase = std::min(static_cast<std::uint32_t>(position >> 32), lastWindow);
             const auto lastWhole = static_cast<std::uint32_t>(groupPosition<wrap>(position, 7 * step, state) >> 32);
@@ -533,8 +554,8 @@ template <Gains gains, Wrap wrap, bool windowed = false>
         __m256i readFraction = fraction;
         if (pingPongLanes) {
             // Every lane's position lies in the loop, those past the run too.
-            pairs = pingPongPairs(values, position, firstDistances, secondDistances, pingPongLoop, pingPongWindows,
-                                  lastWindow, fraction, readFraction);
+            pairs = pingPongPairs(values, position, distances, pingPongLoop, pingPongWindows, lastWindow, fraction,
+                                  readFraction);
         } else {
             std::uint64_t p[8];
             for (std::uint32_t frame = 0; frame < 8; ++frame) {
