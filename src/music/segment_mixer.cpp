@@ -245,8 +245,6 @@ void mixFramesPortable(SegmentState& state, const std::int16_t* values, std::int
 // o_k ÷ 2 of the second. first and second hold the positions of frames 0..3
 // and 4..7 in 64-bit lanes.
 constexpr std::uint32_t kWindowValues = 16;
-// Shorter runs do not repay setting up the windows' positions.
-constexpr std::uint32_t kWindowRunFrames = 64;
 
 // Whole positions in the lanes' order 0 1 4 5 | 2 3 6 7.
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i wholesOf(__m256i first, __m256i second) {
@@ -547,7 +545,8 @@ template <Gains gains, Wrap wrap, bool windowed = false>
         out += 16;
     }
     // The run's last frames as one more group: the lanes past the run read
-    // the first frame's values (always within the sample) and add nothing.
+    // the first frame's values (always within the sample), or whatever
+    // their window holds, and add nothing.
     const std::uint32_t last = frames % 8;
     if (last != 0) {
         __m256i pairs;
@@ -556,6 +555,8 @@ template <Gains gains, Wrap wrap, bool windowed = false>
             // Every lane's position lies in the loop, those past the run too.
             pairs = pingPongPairs(values, position, distances, pingPongLoop, pingPongWindows, lastWindow, fraction,
                                   readFraction);
+        } else if (windowFits && position < lastUnwrapped) {
+            pairs = forwardWindowPairs(values, position, fraction, distances, lastWindow);
         } else {
             std::uint64_t p[8];
             for (std::uint32_t frame = 0; frame < 8; ++frame) {
@@ -587,10 +588,9 @@ void mixSegmentOf(SegmentState& state, const std::int16_t* values, std::int32_t*
     const bool steady = state.leftRampStep == 0 && state.rightRampStep == 0;
 #if defined(__x86_64__)
     if (path == RenderPath::avx2) {
-        // Windows serve long runs going forward whose eight frames span at
+        // Windows serve runs going forward whose eight frames span at
         // most kWindowValues − 1 values past the first one's.
-        const bool windowed = wrap != Wrap::pingPong && frames >= kWindowRunFrames &&
-                              static_cast<std::int64_t>(state.step) > 0 &&
+        const bool windowed = wrap != Wrap::pingPong && static_cast<std::int64_t>(state.step) > 0 &&
                               7 * state.step <= (std::uint64_t{kWindowValues - 1} << 32);
         if (windowed && steady) {
             mixFramesAvx2<Gains::steady, wrap, true>(state, values, out, frames);
