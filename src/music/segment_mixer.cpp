@@ -67,8 +67,10 @@ template <Wrap wrap>
 }
 
 template <Gains gains, Wrap wrap>
-[[gnu::always_inline]] inline void mixFrames(SegmentState& state, const std::int16_t* values, std::int32_t* out,
+[[gnu::always_inline]] inline void mixFrames(SegmentState& segment, const std::int16_t* values, std::int32_t* out,
                                              std::uint32_t frames) {
+    // A copy the compiler knows no store to out can change.
+    const SegmentState state = segment;
     std::uint64_t position = state.position;
     std::int32_t leftGain = state.leftGain;
     std::int32_t rightGain = state.rightGain;
@@ -88,9 +90,9 @@ template <Gains gains, Wrap wrap>
         out += 2;
         position = advanced<wrap>(position, state);
     }
-    state.position = position;
-    state.leftGain = leftGain;
-    state.rightGain = rightGain;
+    segment.position = position;
+    segment.leftGain = leftGain;
+    segment.rightGain = rightGain;
 }
 
 // Four frames at a time in the compiler's portable vectors (SSE2 on any
@@ -153,10 +155,11 @@ using UnsignedLanes = std::uint32_t __attribute__((vector_size(16)));
 }
 
 template <Gains gains, Wrap wrap>
-void mixFramesPortable(SegmentState& state, const std::int16_t* values, std::int32_t* out, std::uint32_t frames) {
+void mixFramesPortable(SegmentState& segment, const std::int16_t* values, std::int32_t* out, std::uint32_t frames) {
+    const SegmentState state = segment;
     const std::uint32_t groups = frames / 4;
     if (groups == 0 || (wrap != Wrap::none && 4 * state.step >= state.wrapLength)) {
-        mixFrames<gains, wrap>(state, values, out, frames);
+        mixFrames<gains, wrap>(segment, values, out, frames);
         return;
     }
     const auto step32 = static_cast<std::uint32_t>(state.step);
@@ -202,10 +205,10 @@ void mixFramesPortable(SegmentState& state, const std::int16_t* values, std::int
         storeLanes(out + 4, loadLanes(out + 4) + second);
         out += 8;
     }
-    state.position = position;
-    state.leftGain += static_cast<std::int32_t>(groups * 4) * leftRamp;
-    state.rightGain += static_cast<std::int32_t>(groups * 4) * rightRamp;
-    mixFrames<gains, wrap>(state, values, out, frames % 4);
+    segment.position = position;
+    segment.leftGain += static_cast<std::int32_t>(groups * 4) * leftRamp;
+    segment.rightGain += static_cast<std::int32_t>(groups * 4) * rightRamp;
+    mixFrames<gains, wrap>(segment, values, out, frames % 4);
 }
 
 #if defined(__x86_64__)
@@ -371,6 +374,23 @@ struct PingPongLoop {
         fraction = unfoldedFraction;
         return forwardWindowPairs(values, position, unfoldedFraction, distances, lastWindow);
     }
+    if (position >= loop.mirrorAt && groupEnd < loop.wrapEnd && windowFits) {
+        // All on the way back from r, the mirrored first position: frame k
+        // lies whole(k × step) values before r, one more when its fraction
+        // borrowed, that is when it came out above r's. The window starts at
+        // the last frame's value.
+        const std::uint64_t mirrored = 2 * loop.mirrorAt - position;
+        fraction = _mm256_sub_epi32(_mm256_setzero_si256(), unfoldedFraction);
+        const auto whole = static_cast<std::uint32_t>(mirrored >> 32);
+        const std::uint32_t base = std::min(static_cast<std::uint32_t>((mirrored - loop.groupSpan) >> 32), lastWindow);
+        const __m256i borrowed =
+            _mm256_cmpgt_epi32(_mm256_xor_si256(fraction, distances.signBit),
+                               _mm256_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(mirrored) ^ 0x80000000u)));
+        return windowPairsAt(
+            values, base,
+            _mm256_add_epi32(_mm256_sub_epi32(_mm256_set1_epi32(static_cast<int>(whole - base)), distances.wholes),
+                             borrowed));
+    }
     if (groupEnd < loop.mirrorAt) {
         const __m256i here = _mm256_set1_epi64x(static_cast<long long>(position));
         first = _mm256_add_epi64(here, firstDistances);
@@ -449,10 +469,11 @@ template <bool masked>
 }
 
 template <Gains gains, Wrap wrap, bool windowed = false>
-[[gnu::target("avx2")]] void mixFramesAvx2(SegmentState& state, const std::int16_t* values, std::int32_t* out,
+[[gnu::target("avx2")]] void mixFramesAvx2(SegmentState& segment, const std::int16_t* values, std::int32_t* out,
                                            std::uint32_t frames) {
+    const SegmentState state = segment;
     if (frames == 0 || (wrap != Wrap::none && 8 * state.step >= state.wrapLength)) {
-        mixFrames<gains, wrap>(state, values, out, frames);
+        mixFrames<gains, wrap>(segment, values, out, frames);
         return;
     }
     const std::uint32_t groups = frames / 8;
@@ -576,9 +597,9 @@ template <Gains gains, Wrap wrap, bool windowed = false>
         const __m256i secondMask = _mm256_cmpgt_epi32(frameCount, _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7));
         mixGroupAvx2<true>(pairs, readFraction, firstWhole, secondWhole, out, firstMask, secondMask);
     }
-    state.position = position;
-    state.leftGain += static_cast<std::int32_t>(frames) * leftRamp;
-    state.rightGain += static_cast<std::int32_t>(frames) * rightRamp;
+    segment.position = position;
+    segment.leftGain += static_cast<std::int32_t>(frames) * leftRamp;
+    segment.rightGain += static_cast<std::int32_t>(frames) * rightRamp;
 }
 #endif
 

@@ -146,6 +146,19 @@ bool skipSilentLoop(Voice& voice, const SampleRecord& sample, std::uint64_t step
     return true;
 }
 
+// A voice inside a ping-pong loop, standing where the loop's unfolding puts
+// it, with a step shorter than the loop. A backward voice on the loop's start
+// has yet to turn and is left to the loop rules.
+bool insidePingPongLoop(const Voice& voice, const SampleRecord& sample, Fixed step) {
+    // The unfolded loop's end, twice the loop's end, stays within 32.32.
+    if (sample.loopType != kPingPongLoop || step >= fixed(sample.loopLength) || sample.loopEnd() >= (1u << 31)) {
+        return false;
+    }
+    if (voice.direction == 0) return voice.position >= sample.loopStart && voice.position < sample.loopEnd();
+    const Fixed position = positionOf(voice);
+    return position > fixed(sample.loopStart) && position <= fixed(sample.loopEnd());
+}
+
 // A ping-pong loop unfolded: the way forward from the loop's start, then the
 // way back as a second pass from its end, so that going round it is going
 // round a forward loop twice as long. A voice the loop turned stands where
@@ -167,7 +180,9 @@ void foldPosition(Voice& voice, const SampleRecord& sample, std::uint64_t unfold
 // wrapsInLoop accepts; returns false when the run is so long that the sum
 // could pass 64 bits.
 bool skipSilentPingPong(Voice& voice, const SampleRecord& sample, std::uint64_t step, std::uint32_t frames) {
-    if (frames >= (1u << 24) || (step >> 40) != 0) return false;
+    if (frames >= (1u << 24) || (step >> 40) != 0 || !insidePingPongLoop(voice, sample, static_cast<Fixed>(step))) {
+        return false;
+    }
     const std::uint64_t loopStart = std::uint64_t{sample.loopStart} << 32;
     const std::uint64_t intoLoop =
         (unfoldedPosition(voice, sample) - loopStart + step * frames) % (2 * (std::uint64_t{sample.loopLength} << 32));
@@ -206,21 +221,18 @@ void mixVoiceSegment(Voice& voice, const SampleRecord& sample, std::int32_t* out
     voice.leftGain = state.leftGain;
 }
 
-// A voice inside a forward or ping-pong loop, as the loop leaves it (moving
-// forward on a forward loop), with a step shorter than the loop, meets no
-// boundary the segment mixer cannot wrap itself: its run goes on to the
-// ramp's end or the run's end, however short the loop. A backward voice on
-// the loop's start has yet to turn and is left to the loop rules.
+// A voice moving forward inside a forward loop, or inside a ping-pong loop
+// whose ways take under 256 frames each, with a step shorter than the loop,
+// meets no boundary the segment mixer cannot wrap itself: its run
+// goes on to the ramp's end or the run's end, however short the loop. Longer
+// ways cost less run by run, each on its own.
+constexpr int kShortPassFramesShift = 8;
 bool wrapsInLoop(const Voice& voice, const SampleRecord& sample, Fixed step) {
-    if (step >= fixed(sample.loopLength)) return false;
     if (sample.loopType == kForwardLoop) {
-        return voice.direction == 0 && voice.position >= sample.loopStart && voice.position < sample.loopEnd();
+        return step < fixed(sample.loopLength) && voice.direction == 0 && voice.position >= sample.loopStart &&
+               voice.position < sample.loopEnd();
     }
-    // The unfolded loop's end, twice the loop's end, stays within 32.32.
-    if (sample.loopType != kPingPongLoop || sample.loopEnd() >= (1u << 31)) return false;
-    if (voice.direction == 0) return voice.position >= sample.loopStart && voice.position < sample.loopEnd();
-    const Fixed position = positionOf(voice);
-    return position > fixed(sample.loopStart) && position <= fixed(sample.loopEnd());
+    return (fixed(sample.loopLength) >> kShortPassFramesShift) < step && insidePingPongLoop(voice, sample, step);
 }
 
 void countRampFrames(Voice& voice, std::uint32_t frames) {
@@ -298,8 +310,9 @@ void mixVoice(Voice& voice, std::int32_t* mixBuffer, std::uint32_t frameCount) {
             boundaryReached = framesToBoundary <= remaining;
             if (boundaryReached) segment = static_cast<std::uint32_t>(framesToBoundary);
             checkRamp();
+            const auto skipSilent = sample.loopType == kPingPongLoop ? skipSilentPingPong : skipSilentLoop;
             if (voice.rampFrames == 0 && voice.leftGain == 0 && voice.rightGain == 0 &&
-                skipSilentLoop(voice, sample, static_cast<std::uint64_t>(step), remaining)) {
+                skipSilent(voice, sample, static_cast<std::uint64_t>(step), remaining)) {
                 return;
             }
             const bool cutByRamp = voice.rampFrames != 0 && voice.rampFrames < segment;
