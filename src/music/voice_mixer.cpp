@@ -176,9 +176,9 @@ void foldPosition(Voice& voice, const SampleRecord& sample, std::uint64_t unfold
 }
 
 // A faded-out voice inside a ping-pong loop moves at once to where it would
-// stand after the run, by going round the unfolded loop. Takes a voice that
-// wrapsInLoop accepts; returns false when the run is so long that the sum
-// could pass 64 bits.
+// stand after the run, by going round the unfolded loop. Returns false when
+// the voice is not inside the loop as insidePingPongLoop asks, or when the
+// run is so long that the sum could pass 64 bits.
 bool skipSilentPingPong(Voice& voice, const SampleRecord& sample, std::uint64_t step, std::uint32_t frames) {
     if (frames >= (1u << 24) || (step >> 40) != 0 || !insidePingPongLoop(voice, sample, static_cast<Fixed>(step))) {
         return false;
@@ -223,9 +223,9 @@ void mixVoiceSegment(Voice& voice, const SampleRecord& sample, std::int32_t* out
 
 // A voice moving forward inside a forward loop, or inside a ping-pong loop
 // whose ways take under 256 frames each, with a step shorter than the loop,
-// meets no boundary the segment mixer cannot wrap itself: its run
-// goes on to the ramp's end or the run's end, however short the loop. Longer
-// ways cost less run by run, each on its own.
+// meets no boundary the segment mixer cannot wrap itself: its run goes on to
+// the ramp's end or the run's end, however short the loop. Longer ways cost
+// less mixed one by one, each its own run.
 constexpr int kShortPassFramesShift = 8;
 bool wrapsInLoop(const Voice& voice, const SampleRecord& sample, Fixed step) {
     if (sample.loopType == kForwardLoop) {
