@@ -67,10 +67,8 @@ template <Wrap wrap>
 }
 
 template <Gains gains, Wrap wrap>
-[[gnu::always_inline]] inline void mixFrames(SegmentState& segment, const std::int16_t* values, std::int32_t* out,
+[[gnu::always_inline]] inline void mixFrames(SegmentState& state, const std::int16_t* values, std::int32_t* out,
                                              std::uint32_t frames) {
-    // A copy the compiler knows no store to out can change.
-    const SegmentState state = segment;
     std::uint64_t position = state.position;
     std::int32_t leftGain = state.leftGain;
     std::int32_t rightGain = state.rightGain;
@@ -90,9 +88,9 @@ template <Gains gains, Wrap wrap>
         out += 2;
         position = advanced<wrap>(position, state);
     }
-    segment.position = position;
-    segment.leftGain = leftGain;
-    segment.rightGain = rightGain;
+    state.position = position;
+    state.leftGain = leftGain;
+    state.rightGain = rightGain;
 }
 
 // Four frames at a time in the compiler's portable vectors (SSE2 on any
@@ -155,11 +153,10 @@ using UnsignedLanes = std::uint32_t __attribute__((vector_size(16)));
 }
 
 template <Gains gains, Wrap wrap>
-void mixFramesPortable(SegmentState& segment, const std::int16_t* values, std::int32_t* out, std::uint32_t frames) {
-    const SegmentState state = segment;
+void mixFramesPortable(SegmentState& state, const std::int16_t* values, std::int32_t* out, std::uint32_t frames) {
     const std::uint32_t groups = frames / 4;
     if (groups == 0 || (wrap != Wrap::none && 4 * state.step >= state.wrapLength)) {
-        mixFrames<gains, wrap>(segment, values, out, frames);
+        mixFrames<gains, wrap>(state, values, out, frames);
         return;
     }
     const auto step32 = static_cast<std::uint32_t>(state.step);
@@ -205,10 +202,10 @@ void mixFramesPortable(SegmentState& segment, const std::int16_t* values, std::i
         storeLanes(out + 4, loadLanes(out + 4) + second);
         out += 8;
     }
-    segment.position = position;
-    segment.leftGain += static_cast<std::int32_t>(groups * 4) * leftRamp;
-    segment.rightGain += static_cast<std::int32_t>(groups * 4) * rightRamp;
-    mixFrames<gains, wrap>(segment, values, out, frames % 4);
+    state.position = position;
+    state.leftGain += static_cast<std::int32_t>(groups * 4) * leftRamp;
+    state.rightGain += static_cast<std::int32_t>(groups * 4) * rightRamp;
+    mixFrames<gains, wrap>(state, values, out, frames % 4);
 }
 
 #if defined(__x86_64__)
@@ -471,6 +468,7 @@ template <bool masked>
 template <Gains gains, Wrap wrap, bool windowed = false>
 [[gnu::target("avx2")]] void mixFramesAvx2(SegmentState& segment, const std::int16_t* values, std::int32_t* out,
                                            std::uint32_t frames) {
+    // A copy the compiler knows no store to out can change.
     const SegmentState state = segment;
     if (frames == 0 || (wrap != Wrap::none && 8 * state.step >= state.wrapLength)) {
         mixFrames<gains, wrap>(segment, values, out, frames);
