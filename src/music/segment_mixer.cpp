@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -33,12 +34,12 @@ std::int32_t wrapped(std::int32_t value, std::int32_t addend) {
 // whole side gains taken once), and for runs that wrap round a forward loop or
 // never meet a boundary.
 enum class Gains { ramping, steady };
-enum class Wrap { none, forwardLoop };
+enum class Wrap { none, forwardLoop, pingPong };
 
 template <Wrap wrap>
 [[gnu::always_inline]] inline std::uint64_t advanced(std::uint64_t position, const SegmentState& state) {
     position += state.step;
-    if constexpr (wrap == Wrap::forwardLoop) {
+    if constexpr (wrap != Wrap::none) {
         if (position >= state.wrapEnd) position -= state.wrapLength;
     }
     return position;
@@ -50,8 +51,17 @@ template <Wrap wrap>
 [[gnu::always_inline]] inline std::uint64_t groupPosition(std::uint64_t base, std::uint64_t distance,
                                                           const SegmentState& state) {
     std::uint64_t position = base + distance;
-    if constexpr (wrap == Wrap::forwardLoop) {
+    if constexpr (wrap != Wrap::none) {
         if (position >= state.wrapEnd) position -= state.wrapLength;
+    }
+    return position;
+}
+
+// Where a position is read: on a ping-pong loop's way back, mirrored.
+template <Wrap wrap>
+[[gnu::always_inline]] inline std::uint64_t readAt(std::uint64_t position, const SegmentState& state) {
+    if constexpr (wrap == Wrap::pingPong) {
+        if (position >= state.mirrorAt) return 2 * state.mirrorAt - position;
     }
     return position;
 }
@@ -65,7 +75,7 @@ template <Gains gains, Wrap wrap>
     const std::int32_t steadyLeft = leftGain >> kGainFractionBits;
     const std::int32_t steadyRight = rightGain >> kGainFractionBits;
     for (std::uint32_t frame = 0; frame < frames; ++frame) {
-        const std::int32_t sample = interpolatedAt(values, position);
+        const std::int32_t sample = interpolatedAt(values, readAt<wrap>(position, state));
         if constexpr (gains == Gains::steady) {
             out[0] = wrapped(out[0], (sample * steadyLeft) >> kContributionShift);
             out[1] = wrapped(out[1], (sample * steadyRight) >> kContributionShift);
@@ -145,7 +155,7 @@ using UnsignedLanes = std::uint32_t __attribute__((vector_size(16)));
 template <Gains gains, Wrap wrap>
 void mixFramesPortable(SegmentState& state, const std::int16_t* values, std::int32_t* out, std::uint32_t frames) {
     const std::uint32_t groups = frames / 4;
-    if (groups == 0 || (wrap == Wrap::forwardLoop && 4 * state.step >= state.wrapLength)) {
+    if (groups == 0 || (wrap != Wrap::none && 4 * state.step >= state.wrapLength)) {
         mixFrames<gains, wrap>(state, values, out, frames);
         return;
     }
@@ -160,13 +170,20 @@ void mixFramesPortable(SegmentState& state, const std::int16_t* values, std::int
     const Lanes steadyLeft = Lanes{} + (state.leftGain >> kGainFractionBits);
     const Lanes steadyRight = Lanes{} + (state.rightGain >> kGainFractionBits);
     for (std::uint32_t group = 0; group < groups; ++group) {
-        const std::uint64_t p0 = position;
-        const std::uint64_t p1 = groupPosition<wrap>(p0, state.step, state);
-        const std::uint64_t p2 = groupPosition<wrap>(p0, 2 * state.step, state);
-        const std::uint64_t p3 = groupPosition<wrap>(p0, 3 * state.step, state);
-        position = groupPosition<wrap>(p0, 4 * state.step, state);
-        const Lanes weight = reinterpret_cast<Lanes>(fraction >> kFractionShift);
-        fraction += groupFraction;
+        const std::uint64_t p0 = readAt<wrap>(position, state);
+        const std::uint64_t p1 = readAt<wrap>(groupPosition<wrap>(position, state.step, state), state);
+        const std::uint64_t p2 = readAt<wrap>(groupPosition<wrap>(position, 2 * state.step, state), state);
+        const std::uint64_t p3 = readAt<wrap>(groupPosition<wrap>(position, 3 * state.step, state), state);
+        position = groupPosition<wrap>(position, 4 * state.step, state);
+        Lanes weight;
+        if constexpr (wrap == Wrap::pingPong) {
+            // Mirrored positions' fractions run the other way.
+            const auto low = [](std::uint64_t at) { return static_cast<std::uint32_t>(at); };
+            weight = reinterpret_cast<Lanes>(UnsignedLanes{low(p0), low(p1), low(p2), low(p3)} >> kFractionShift);
+        } else {
+            weight = reinterpret_cast<Lanes>(fraction >> kFractionShift);
+            fraction += groupFraction;
+        }
         const Lanes sample = interpolatedLanes(values, p0, p1, p2, p3, weight);
         Lanes left;
         Lanes right;
@@ -215,6 +232,12 @@ void mixFramesPortable(SegmentState& state, const std::int16_t* values, std::int
     return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
 }
 
+// The fractions of the eight frames' read positions in the lanes' order.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i fractionsOf(const std::uint64_t* p) {
+    const auto low = [p](int frame) { return static_cast<int>(static_cast<std::uint32_t>(p[frame])); };
+    return _mm256_setr_epi32(low(0), low(1), low(4), low(5), low(2), low(3), low(6), low(7));
+}
+
 // A group whose eight frames lie within kWindowValues values from the first
 // frame's value takes its pairs from two loads of that window, one a value
 // further on, instead of eight: pair k starts at offset o_k from the first,
@@ -222,12 +245,16 @@ void mixFramesPortable(SegmentState& state, const std::int16_t* values, std::int
 // o_k ÷ 2 of the second. first and second hold the positions of frames 0..3
 // and 4..7 in 64-bit lanes.
 constexpr std::uint32_t kWindowValues = 16;
-// Shorter runs do not repay setting up the windows' positions.
-constexpr std::uint32_t kWindowRunFrames = 64;
 
 // Whole positions in the lanes' order 0 1 4 5 | 2 3 6 7.
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i wholesOf(__m256i first, __m256i second) {
     return _mm256_shuffle_epi32(_mm256_blend_epi32(_mm256_srli_epi64(first, 32), second, 0b10101010),
+                                _MM_SHUFFLE(3, 1, 2, 0));
+}
+
+// Fractions of positions in the same order.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i fractionsOf(__m256i first, __m256i second) {
+    return _mm256_shuffle_epi32(_mm256_blend_epi32(first, _mm256_slli_epi64(second, 32), 0b10101010),
                                 _MM_SHUFFLE(3, 1, 2, 0));
 }
 
@@ -241,12 +268,6 @@ constexpr std::uint32_t kWindowRunFrames = 64;
         _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + base + 1)), dwords);
     return _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(even), _mm256_castsi256_ps(odd),
                                                 _mm256_castsi256_ps(_mm256_slli_epi32(offsets, 31))));
-}
-
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i windowPairs(const std::int16_t* values, std::uint32_t base,
-                                                                       __m256i first, __m256i second) {
-    return windowPairsAt(values, base,
-                         _mm256_sub_epi32(wholesOf(first, second), _mm256_set1_epi32(static_cast<int>(base))));
 }
 
 // lastBeforeWrap: the loop's end less one; positions below 2^63.
@@ -274,6 +295,132 @@ constexpr std::uint32_t kWindowRunFrames = 64;
         _mm256_cmpeq_epi32(_mm256_min_epu32(firstOffsets, lastOffset), firstOffsets), _mm256_set1_epi32(-1));
     return _mm256_blendv_epi8(windowPairsAt(values, firstBase, firstOffsets),
                               windowPairsAt(values, secondBase, secondOffsets), outside);
+}
+
+// The distances of a group's frames from its first, k × step: in 64-bit
+// lanes for frames 0..3 and 4..7, and in 32-bit lanes in the order
+// 0 1 4 5 | 2 3 6 7 as whole values and as fractions offset by 2^31 (for
+// signed comparisons).
+struct GroupDistances {
+    __m256i first;
+    __m256i second;
+    __m256i wholes;
+    __m256i biasedFractions;
+    __m256i signBit;
+};
+
+// A group going forward from position, read from the window at its first
+// frame (or the last window there is): frame k lies whole(k × step) values
+// past the first, one more when its fraction carried, that is when it came
+// out below k × step's. fraction holds the frames' fractions.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i forwardWindowPairs(const std::int16_t* values,
+                                                                              std::uint64_t position, __m256i fraction,
+                                                                              const GroupDistances& distances,
+                                                                              std::uint32_t lastWindow) {
+    const __m256i offsets = _mm256_sub_epi32(
+        distances.wholes, _mm256_cmpgt_epi32(distances.biasedFractions, _mm256_xor_si256(fraction, distances.signBit)));
+    const auto whole = static_cast<std::uint32_t>(position >> 32);
+    if (whole <= lastWindow) return windowPairsAt(values, whole, offsets);
+    return windowPairsAt(values, lastWindow,
+                         _mm256_add_epi32(offsets, _mm256_set1_epi32(static_cast<int>(whole - lastWindow))));
+}
+
+// A ping-pong loop's group, its frames' positions found in vectors. A group
+// all on the way forward reads as on a plain run; one all on the way back
+// reads from its mirrored first position downwards, its fractions running
+// the other way; one that turns has its unfolded positions wrapped round the
+// unfolded loop and mirrored lane by lane. Read positions lie within the
+// group's span of each other, so with windows (a span of at most
+// kWindowValues − 1 values) the group reads from the window at the least.
+struct PingPongLoop {
+    std::uint64_t mirrorAt;
+    std::uint64_t wrapEnd;
+    std::uint64_t groupSpan;  // 7 × step
+    __m256i lastBeforeWrap;
+    __m256i wrapLength;
+    __m256i lastBeforeMirror;
+    __m256i twiceMirror;
+};
+
+[[gnu::target("avx2"), gnu::always_inline]] inline std::uint32_t leastOf(__m256i lanes) {
+    __m256i least = _mm256_min_epu32(lanes, _mm256_permute2x128_si256(lanes, lanes, 1));
+    least = _mm256_min_epu32(least, _mm256_shuffle_epi32(least, _MM_SHUFFLE(1, 0, 3, 2)));
+    least = _mm256_min_epu32(least, _mm256_shuffle_epi32(least, _MM_SHUFFLE(2, 3, 0, 1)));
+    return static_cast<std::uint32_t>(_mm256_cvtsi256_si32(least));
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i readPositions(__m256i here, __m256i distances,
+                                                                         const PingPongLoop& loop) {
+    const __m256i unfolded = wrappedPositions(_mm256_add_epi64(here, distances), loop.lastBeforeWrap, loop.wrapLength);
+    return _mm256_blendv_epi8(unfolded, _mm256_sub_epi64(loop.twiceMirror, unfolded),
+                              _mm256_cmpgt_epi64(unfolded, loop.lastBeforeMirror));
+}
+
+// unfoldedFraction holds the fractions of the group's unfolded positions;
+// returns its pairs and sets fraction to its read positions' fractions.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i pingPongPairs(
+    const std::int16_t* values, std::uint64_t position, const GroupDistances& distances, const PingPongLoop& loop,
+    bool windowFits, std::uint32_t lastWindow, __m256i unfoldedFraction, __m256i& fraction) {
+    const std::uint64_t groupEnd = position + loop.groupSpan;
+    const __m256i firstDistances = distances.first;
+    const __m256i secondDistances = distances.second;
+    __m256i first;
+    __m256i second;
+    std::uint32_t least = 0;
+    if (groupEnd < loop.mirrorAt && windowFits) {
+        fraction = unfoldedFraction;
+        return forwardWindowPairs(values, position, unfoldedFraction, distances, lastWindow);
+    }
+    if (position >= loop.mirrorAt && groupEnd < loop.wrapEnd && windowFits) {
+        // All on the way back from r, the mirrored first position: frame k
+        // lies whole(k × step) values before r, one more when its fraction
+        // borrowed, that is when it came out above r's. The window starts at
+        // the last frame's value.
+        const std::uint64_t mirrored = 2 * loop.mirrorAt - position;
+        fraction = _mm256_sub_epi32(_mm256_setzero_si256(), unfoldedFraction);
+        const auto whole = static_cast<std::uint32_t>(mirrored >> 32);
+        const std::uint32_t base = std::min(static_cast<std::uint32_t>((mirrored - loop.groupSpan) >> 32), lastWindow);
+        const __m256i borrowed =
+            _mm256_cmpgt_epi32(_mm256_xor_si256(fraction, distances.signBit),
+                               _mm256_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(mirrored) ^ 0x80000000u)));
+        return windowPairsAt(
+            values, base,
+            _mm256_add_epi32(_mm256_sub_epi32(_mm256_set1_epi32(static_cast<int>(whole - base)), distances.wholes),
+                             borrowed));
+    }
+    if (groupEnd < loop.mirrorAt) {
+        const __m256i here = _mm256_set1_epi64x(static_cast<long long>(position));
+        first = _mm256_add_epi64(here, firstDistances);
+        second = _mm256_add_epi64(here, secondDistances);
+        fraction = unfoldedFraction;
+        least = static_cast<std::uint32_t>(position >> 32);
+    } else if (position >= loop.mirrorAt && groupEnd < loop.wrapEnd) {
+        const std::uint64_t mirrored = 2 * loop.mirrorAt - position;
+        const __m256i here = _mm256_set1_epi64x(static_cast<long long>(mirrored));
+        first = _mm256_sub_epi64(here, firstDistances);
+        second = _mm256_sub_epi64(here, secondDistances);
+        fraction = _mm256_sub_epi32(_mm256_setzero_si256(), unfoldedFraction);
+        least = static_cast<std::uint32_t>((mirrored - loop.groupSpan) >> 32);
+    } else {
+        const __m256i here = _mm256_set1_epi64x(static_cast<long long>(position));
+        first = readPositions(here, firstDistances, loop);
+        second = readPositions(here, secondDistances, loop);
+        fraction = fractionsOf(first, second);
+        if (windowFits) least = leastOf(wholesOf(first, second));
+    }
+    const __m256i wholes = wholesOf(first, second);
+    if (windowFits) {
+        const std::uint32_t base = std::min(least, lastWindow);
+        return windowPairsAt(values, base, _mm256_sub_epi32(wholes, _mm256_set1_epi32(static_cast<int>(base))));
+    }
+    alignas(32) std::uint32_t at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), wholes);
+    const auto pair = [values, &at](int lane) {
+        int both;
+        std::memcpy(&both, values + at[lane], sizeof both);
+        return both;
+    };
+    return _mm256_setr_epi32(pair(0), pair(1), pair(2), pair(3), pair(4), pair(5), pair(6), pair(7));
 }
 
 // step × k in each 64-bit lane, wrapping round in 64 bits, for k below 2^32.
@@ -319,10 +466,12 @@ template <bool masked>
 }
 
 template <Gains gains, Wrap wrap, bool windowed = false>
-[[gnu::target("avx2")]] void mixFramesAvx2(SegmentState& state, const std::int16_t* values, std::int32_t* out,
+[[gnu::target("avx2")]] void mixFramesAvx2(SegmentState& segment, const std::int16_t* values, std::int32_t* out,
                                            std::uint32_t frames) {
-    if (frames == 0 || (wrap == Wrap::forwardLoop && 8 * state.step >= state.wrapLength)) {
-        mixFrames<gains, wrap>(state, values, out, frames);
+    // A copy the compiler knows no store to out can change.
+    const SegmentState state = segment;
+    if (frames == 0 || (wrap != Wrap::none && 8 * state.step >= state.wrapLength)) {
+        mixFrames<gains, wrap>(segment, values, out, frames);
         return;
     }
     const std::uint32_t groups = frames / 8;
@@ -350,8 +499,11 @@ template <Gains gains, Wrap wrap, bool windowed = false>
         groupRamp = _mm256_slli_epi32(ramp, 3);
     }
     const __m256i noMask = _mm256_setzero_si256();
+    const __m256i signBit = _mm256_set1_epi32(std::numeric_limits<int>::min());
     const __m256i firstDistances = multiplesOf(step, _mm256_setr_epi64x(0, 1, 2, 3));
     const __m256i secondDistances = multiplesOf(step, _mm256_setr_epi64x(4, 5, 6, 7));
+    const GroupDistances distances{firstDistances, secondDistances, wholesOf(firstDistances, secondDistances),
+                                   _mm256_xor_si256(fractionsOf(firstDistances, secondDistances), signBit), signBit};
     const std::uint32_t readable = state.readableValues;
     // A group that wraps round a forward loop does not lie in one window.
     const std::uint64_t lastUnwrapped = wrap == Wrap::forwardLoop ? state.wrapEnd - 7 * step : ~std::uint64_t{0};
@@ -359,19 +511,31 @@ template <Gains gains, Wrap wrap, bool windowed = false>
     // A group near the readable end takes the last window there is: its
     // frames read up to the last readable value, so their pairs still lie
     // in it.
-    const bool windowFits = windowed && readable >= kWindowValues + 1;
+    const bool windowFits = windowed && wrap != Wrap::pingPong && readable >= kWindowValues + 1;
     const std::uint32_t lastWindow = readable - kWindowValues - 1;
     // Signed 64-bit comparisons find the frames that wrap.
     const bool wrapWindows = wrap == Wrap::forwardLoop && windowFits && state.wrapEnd < (std::uint64_t{1} << 62);
     const __m256i lastBeforeWrap = _mm256_set1_epi64x(static_cast<long long>(state.wrapEnd - 1));
     const __m256i wrapLength = _mm256_set1_epi64x(static_cast<long long>(state.wrapLength));
+    // The unfolded loop's positions stay below 2^63 for the signed comparisons.
+    const bool pingPongLanes = wrap == Wrap::pingPong && state.wrapEnd < (std::uint64_t{1} << 62);
+    const bool pingPongWindows =
+        pingPongLanes && readable >= kWindowValues + 1 && 7 * step <= (std::uint64_t{kWindowValues - 1} << 32);
+    const PingPongLoop pingPongLoop{state.mirrorAt,
+                                    state.wrapEnd,
+                                    7 * step,
+                                    lastBeforeWrap,
+                                    wrapLength,
+                                    _mm256_set1_epi64x(static_cast<long long>(state.mirrorAt - 1)),
+                                    _mm256_set1_epi64x(static_cast<long long>(2 * state.mirrorAt))};
     for (std::uint32_t group = 0; group < groups; ++group) {
         __m256i pairs;
-        if (windowFits && position < lastUnwrapped) {
-            const std::uint32_t base = std::min(static_cast<std::uint32_t>(position >> 32), lastWindow);
-            const __m256i here = _mm256_set1_epi64x(static_cast<long long>(position));
-            pairs = windowPairs(values, base, _mm256_add_epi64(here, firstDistances),
-                                _mm256_add_epi64(here, secondDistances));
+        __m256i readFraction = fraction;
+        if (pingPongLanes) {
+            pairs = pingPongPairs(values, position, distances, pingPongLoop, pingPongWindows, lastWindow, fraction,
+                                  readFraction);
+        } else if (windowFits && position < lastUnwrapped) {
+            pairs = forwardWindowPairs(values, position, fraction, distances, lastWindow);
         } else if (wrapWindows) {
             const std::uint32_t firstBase = std::min(static_cast<std::uint32_t>(position >> 32), lastWindow);
             const auto lastWhole = static_cast<std::uint32_t>(groupPosition<wrap>(position, 7 * step, state) >> 32);
@@ -381,15 +545,12 @@ template <Gains gains, Wrap wrap, bool windowed = false>
             pairs = wrappingWindowPairs(values, firstBase, secondBase, _mm256_add_epi64(here, firstDistances),
                                         _mm256_add_epi64(here, secondDistances), lastBeforeWrap, wrapLength);
         } else {
-            const std::uint64_t p[8] = {position,
-                                        groupPosition<wrap>(position, step, state),
-                                        groupPosition<wrap>(position, 2 * step, state),
-                                        groupPosition<wrap>(position, 3 * step, state),
-                                        groupPosition<wrap>(position, 4 * step, state),
-                                        groupPosition<wrap>(position, 5 * step, state),
-                                        groupPosition<wrap>(position, 6 * step, state),
-                                        groupPosition<wrap>(position, 7 * step, state)};
+            std::uint64_t p[8];
+            for (std::uint32_t frame = 0; frame < 8; ++frame) {
+                p[frame] = readAt<wrap>(groupPosition<wrap>(position, frame * step, state), state);
+            }
             pairs = framePairs(values, p);
+            if constexpr (wrap == Wrap::pingPong) readFraction = fractionsOf(p);
         }
         position = groupPosition<wrap>(position, 8 * step, state);
         if constexpr (gains == Gains::ramping) {
@@ -398,17 +559,31 @@ template <Gains gains, Wrap wrap, bool windowed = false>
             firstGains = _mm256_add_epi32(firstGains, groupRamp);
             secondGains = _mm256_add_epi32(secondGains, groupRamp);
         }
-        mixGroupAvx2<false>(pairs, fraction, firstWhole, secondWhole, out, noMask, noMask);
+        mixGroupAvx2<false>(pairs, readFraction, firstWhole, secondWhole, out, noMask, noMask);
         fraction = _mm256_add_epi32(fraction, groupFraction);
         out += 16;
     }
     // The run's last frames as one more group: the lanes past the run read
-    // the first frame's values (always within the sample) and add nothing.
+    // the first frame's values (always within the sample), or whatever
+    // their window holds, and add nothing.
     const std::uint32_t last = frames % 8;
     if (last != 0) {
-        std::uint64_t p[8];
-        for (std::uint32_t frame = 0; frame < 8; ++frame) {
-            p[frame] = frame < last ? groupPosition<wrap>(position, frame * step, state) : position;
+        __m256i pairs;
+        __m256i readFraction = fraction;
+        if (pingPongLanes) {
+            // Every lane's position lies in the loop, those past the run too.
+            pairs = pingPongPairs(values, position, distances, pingPongLoop, pingPongWindows, lastWindow, fraction,
+                                  readFraction);
+        } else if (windowFits && position < lastUnwrapped) {
+            pairs = forwardWindowPairs(values, position, fraction, distances, lastWindow);
+        } else {
+            std::uint64_t p[8];
+            for (std::uint32_t frame = 0; frame < 8; ++frame) {
+                p[frame] =
+                    readAt<wrap>(frame < last ? groupPosition<wrap>(position, frame * step, state) : position, state);
+            }
+            if constexpr (wrap == Wrap::pingPong) readFraction = fractionsOf(p);
+            pairs = framePairs(values, p);
         }
         position = groupPosition<wrap>(position, last * step, state);
         if constexpr (gains == Gains::ramping) {
@@ -418,11 +593,11 @@ template <Gains gains, Wrap wrap, bool windowed = false>
         const __m256i frameCount = _mm256_set1_epi32(static_cast<int>(last));
         const __m256i firstMask = _mm256_cmpgt_epi32(frameCount, _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
         const __m256i secondMask = _mm256_cmpgt_epi32(frameCount, _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7));
-        mixGroupAvx2<true>(framePairs(values, p), fraction, firstWhole, secondWhole, out, firstMask, secondMask);
+        mixGroupAvx2<true>(pairs, readFraction, firstWhole, secondWhole, out, firstMask, secondMask);
     }
-    state.position = position;
-    state.leftGain += static_cast<std::int32_t>(frames) * leftRamp;
-    state.rightGain += static_cast<std::int32_t>(frames) * rightRamp;
+    segment.position = position;
+    segment.leftGain += static_cast<std::int32_t>(frames) * leftRamp;
+    segment.rightGain += static_cast<std::int32_t>(frames) * rightRamp;
 }
 #endif
 
@@ -432,9 +607,9 @@ void mixSegmentOf(SegmentState& state, const std::int16_t* values, std::int32_t*
     const bool steady = state.leftRampStep == 0 && state.rightRampStep == 0;
 #if defined(__x86_64__)
     if (path == RenderPath::avx2) {
-        // Windows serve long runs going forward whose eight frames span at
+        // Windows serve runs going forward whose eight frames span at
         // most kWindowValues − 1 values past the first one's.
-        const bool windowed = frames >= kWindowRunFrames && static_cast<std::int64_t>(state.step) > 0 &&
+        const bool windowed = wrap != Wrap::pingPong && static_cast<std::int64_t>(state.step) > 0 &&
                               7 * state.step <= (std::uint64_t{kWindowValues - 1} << 32);
         if (windowed && steady) {
             mixFramesAvx2<Gains::steady, wrap, true>(state, values, out, frames);
@@ -460,7 +635,9 @@ void mixSegmentOf(SegmentState& state, const std::int16_t* values, std::int32_t*
 
 void mixSegment(SegmentState& state, const std::int16_t* values, std::int32_t* out, std::uint32_t frames,
                 RenderPath path) {
-    if (state.wrapLength != 0) {
+    if (state.wrapLength != 0 && state.mirrorAt != 0) {
+        mixSegmentOf<Wrap::pingPong>(state, values, out, frames, path);
+    } else if (state.wrapLength != 0) {
         mixSegmentOf<Wrap::forwardLoop>(state, values, out, frames, path);
     } else {
         mixSegmentOf<Wrap::none>(state, values, out, frames, path);

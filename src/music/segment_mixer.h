@@ -7,7 +7,9 @@
 // The voice mixer's inner loop: one voice over a run of frames that reaches no
 // ramp end and no end of the mix buffer, and no loop boundary but the end of
 // a forward loop that it wraps itself (a step shorter than the loop takes
-// whole loop lengths off the position, its fraction unchanged). Each frame,
+// whole loop lengths off the position, its fraction unchanged). A ping-pong
+// loop runs as a forward loop twice its length, the way back read mirrored.
+// Each frame,
 // with f the top 14 bits of the position's fraction:
 // S := (s0 × (16,384 − f) + s1 × f) ÷ 2^14 rounded down, a value within the
 // sample's range; for each side, accumulator += S × (gain ÷ 2^16 rounded down)
@@ -29,6 +31,9 @@ struct SegmentState {
     // wrapping when wrapLength is 0.
     std::uint64_t wrapEnd = 0;
     std::uint64_t wrapLength = 0;
+    // 32.32, whole; with wrapping, a position at or past it is read at
+    // 2 × mirrorAt − position. No mirror when 0.
+    std::uint64_t mirrorAt = 0;
     // How many values from the sample's start may be read (its length and its
     // guards); with 0 the mixer reads only the values its frames interpolate.
     std::uint32_t readableValues = 0;

@@ -146,33 +146,93 @@ bool skipSilentLoop(Voice& voice, const SampleRecord& sample, std::uint64_t step
     return true;
 }
 
+// A voice inside a ping-pong loop, standing where the loop's unfolding puts
+// it, with a step shorter than the loop. A backward voice on the loop's start
+// has yet to turn and is left to the loop rules.
+bool insidePingPongLoop(const Voice& voice, const SampleRecord& sample, Fixed step) {
+    // The unfolded loop's end, twice the loop's end, stays within 32.32.
+    if (sample.loopType != kPingPongLoop || step >= fixed(sample.loopLength) || sample.loopEnd() >= (1u << 31)) {
+        return false;
+    }
+    if (voice.direction == 0) return voice.position >= sample.loopStart && voice.position < sample.loopEnd();
+    const Fixed position = positionOf(voice);
+    return position > fixed(sample.loopStart) && position <= fixed(sample.loopEnd());
+}
+
+// A ping-pong loop unfolded: the way forward from the loop's start, then the
+// way back as a second pass from its end, so that going round it is going
+// round a forward loop twice as long. A voice the loop turned stands where
+// this unfolding puts it: forward from the loop's start up to before its end,
+// backward from its end down to after its start.
+std::uint64_t unfoldedPosition(const Voice& voice, const SampleRecord& sample) {
+    const auto position = static_cast<std::uint64_t>(positionOf(voice));
+    return voice.direction == 0 ? position : 2 * (std::uint64_t{sample.loopEnd()} << 32) - position;
+}
+
+void foldPosition(Voice& voice, const SampleRecord& sample, std::uint64_t unfolded) {
+    const std::uint64_t loopEnd = std::uint64_t{sample.loopEnd()} << 32;
+    voice.direction = unfolded < loopEnd ? 0 : 1;
+    setPosition(voice, static_cast<Fixed>(unfolded < loopEnd ? unfolded : 2 * loopEnd - unfolded));
+}
+
+// A faded-out voice inside a ping-pong loop moves at once to where it would
+// stand after the run, by going round the unfolded loop. Returns false when
+// the voice is not inside the loop as insidePingPongLoop asks, or when the
+// run is so long that the sum could pass 64 bits.
+bool skipSilentPingPong(Voice& voice, const SampleRecord& sample, std::uint64_t step, std::uint32_t frames) {
+    if (frames >= (1u << 24) || (step >> 40) != 0 || !insidePingPongLoop(voice, sample, static_cast<Fixed>(step))) {
+        return false;
+    }
+    const std::uint64_t loopStart = std::uint64_t{sample.loopStart} << 32;
+    const std::uint64_t intoLoop =
+        (unfoldedPosition(voice, sample) - loopStart + step * frames) % (2 * (std::uint64_t{sample.loopLength} << 32));
+    foldPosition(voice, sample, loopStart + intoLoop);
+    return true;
+}
+
 void mixVoiceSegment(Voice& voice, const SampleRecord& sample, std::int32_t* out, std::uint32_t frames, RenderPath path,
                      bool wrapsInLoop) {
     const std::uint64_t step = (std::uint64_t{voice.stepInteger} << 32) | voice.stepFraction;
-    SegmentState state{(std::uint64_t{voice.position} << 32) | voice.positionFraction,
-                       voice.direction != 0 ? ~step + 1 : step,
-                       voice.leftGain,
-                       voice.rightGain,
-                       voice.leftRampStep,
-                       voice.rightRampStep};
+    const bool pingPong = wrapsInLoop && sample.loopType == kPingPongLoop;
+    SegmentState state{
+        pingPong ? unfoldedPosition(voice, sample) : (std::uint64_t{voice.position} << 32) | voice.positionFraction,
+        voice.direction != 0 && !pingPong ? ~step + 1 : step,
+        voice.leftGain,
+        voice.rightGain,
+        voice.leftRampStep,
+        voice.rightRampStep};
     state.readableValues = sample.length + kSampleGuardValues;
-    if (wrapsInLoop) {
+    if (pingPong) {
+        state.mirrorAt = std::uint64_t{sample.loopEnd()} << 32;
+        state.wrapLength = 2 * (std::uint64_t{sample.loopLength} << 32);
+        state.wrapEnd = state.mirrorAt + state.wrapLength / 2;
+    } else if (wrapsInLoop) {
         state.wrapEnd = std::uint64_t{sample.loopEnd()} << 32;
         state.wrapLength = std::uint64_t{sample.loopLength} << 32;
     }
     mixSegment(state, sample.values, out, frames, path);
-    voice.position = static_cast<std::uint32_t>(state.position >> 32);
-    voice.positionFraction = static_cast<std::uint32_t>(state.position);
+    if (pingPong) {
+        foldPosition(voice, sample, state.position);
+    } else {
+        voice.position = static_cast<std::uint32_t>(state.position >> 32);
+        voice.positionFraction = static_cast<std::uint32_t>(state.position);
+    }
     voice.rightGain = state.rightGain;
     voice.leftGain = state.leftGain;
 }
 
-// A voice moving forward inside a forward loop, with a step shorter than the
-// loop, meets no boundary the segment mixer cannot wrap itself: its run goes
-// on to the ramp's end or the run's end, however short the loop.
+// A voice moving forward inside a forward loop, or inside a ping-pong loop
+// whose ways take under 256 frames each, with a step shorter than the loop,
+// meets no boundary the segment mixer cannot wrap itself: its run goes on to
+// the ramp's end or the run's end, however short the loop. Longer ways cost
+// less mixed one by one, each its own run.
+constexpr int kShortPassFramesShift = 8;
 bool wrapsInLoop(const Voice& voice, const SampleRecord& sample, Fixed step) {
-    return sample.loopType == kForwardLoop && voice.direction == 0 && voice.position >= sample.loopStart &&
-           voice.position < sample.loopEnd() && step < fixed(sample.loopLength);
+    if (sample.loopType == kForwardLoop) {
+        return step < fixed(sample.loopLength) && voice.direction == 0 && voice.position >= sample.loopStart &&
+               voice.position < sample.loopEnd();
+    }
+    return (fixed(sample.loopLength) >> kShortPassFramesShift) < step && insidePingPongLoop(voice, sample, step);
 }
 
 void countRampFrames(Voice& voice, std::uint32_t frames) {
@@ -228,8 +288,9 @@ void mixVoice(Voice& voice, std::int32_t* mixBuffer, std::uint32_t frameCount) {
         }
         if (wrapsInLoop(voice, sample, step)) {
             checkRamp();
+            const auto skipSilent = sample.loopType == kPingPongLoop ? skipSilentPingPong : skipSilentLoop;
             if (voice.rampFrames == 0 && voice.leftGain == 0 && voice.rightGain == 0 &&
-                skipSilentLoop(voice, sample, static_cast<std::uint64_t>(step), remaining)) {
+                skipSilent(voice, sample, static_cast<std::uint64_t>(step), remaining)) {
                 return;
             }
             std::uint32_t segment = remaining;
@@ -249,8 +310,9 @@ void mixVoice(Voice& voice, std::int32_t* mixBuffer, std::uint32_t frameCount) {
             boundaryReached = framesToBoundary <= remaining;
             if (boundaryReached) segment = static_cast<std::uint32_t>(framesToBoundary);
             checkRamp();
+            const auto skipSilent = sample.loopType == kPingPongLoop ? skipSilentPingPong : skipSilentLoop;
             if (voice.rampFrames == 0 && voice.leftGain == 0 && voice.rightGain == 0 &&
-                skipSilentLoop(voice, sample, static_cast<std::uint64_t>(step), remaining)) {
+                skipSilent(voice, sample, static_cast<std::uint64_t>(step), remaining)) {
                 return;
             }
             const bool cutByRamp = voice.rampFrames != 0 && voice.rampFrames < segment;
