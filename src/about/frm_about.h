@@ -68,8 +68,6 @@ private:
     void Form_Load();
     void Form_Activate();
     void Form_Unload();
-    std::string GetInfo(std::int32_t lInfo) const;
-    std::string ReadKey(std::string_view value) const;
 
     QWidget* owner_;
     QLabel* lblTitle_ = nullptr;
