@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "lookup/fetch_failure_box.h"
+
 namespace miravel::lookup {
 namespace {
 
@@ -80,9 +82,14 @@ private:
         };
         if (source.isReverseLookup()) {
             command.network_.hostNameOf(addressWritten, std::move(answered));
-        } else {
-            command.pages_.GetPage(source.url, std::move(answered));
+            return;
         }
+        command.pages_.fetch(source.url, [self = shared_from_this(), answered](PageResult page) {
+            if (self->cancelled) return;
+            if (page) return answered(std::move(*page));
+            // Once the user has read why, the field is written empty.
+            showFetchFailure(page.error(), [answered] { answered(""); });
+        });
     }
 
     // Writes the trimmed answer into its field, then reads the field back and

@@ -163,6 +163,36 @@ TEST_F(PageFetchTest, AFileThatCannotBeReadShowsTheErrorPairAndIsNotLeftBehind) 
     EXPECT_TRUE(scratch.isEmpty());
 }
 
+// The fetch shows nothing itself: it hands back why it failed, and the
+// command that asked chooses what to tell the user.
+TEST_F(PageFetchTest, FailuresComeBackTypedWithoutABox) {
+    server.serve("/missing", {.status = 404, .body = "no"});
+    PageResult result;
+    fetch_.fetch(server.address("/missing"), [&](PageResult page) { result = std::move(page); });
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().error, FetchError::ServerOffline);
+
+    const std::filesystem::path missing = scratch.path() / "no-existe";
+    PageFetch local(window_, calls_, missing);
+    local.fetch(server.address("/missing"), [&](PageResult page) { result = std::move(page); });
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().error, FetchError::TemporaryFileNotCreated);
+    EXPECT_EQ(result.error().reason, std::error_code(ENOENT, std::generic_category()));
+    EXPECT_EQ(result.error().place, missing.string());
+
+    result = "(nothing yet)";
+    {
+        const testing::FileSizeLimit tiny(4);
+        server.serve("/ip/", {.body = "203.0.113.7"});
+        fetch_.fetch(server.address("/ip/"), [&](PageResult page) { result = std::move(page); });
+    }
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().error, FetchError::TemporaryFileNotWritten);
+    EXPECT_EQ(result.error().reason, std::error_code(EFBIG, std::generic_category()));
+    EXPECT_TRUE(result.error().place.starts_with(scratch.path().string())) << result.error().place;
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
 TEST_F(PageFetchTest, BytesThatAreNotUtf8ArriveAsLatin1Characters) {
     server.serve("/ip/", {.body = std::string("caf\xe9\0", 5)});
     EXPECT_EQ(fetch("/ip/"), std::string("caf\xc3\xa9\0", 6));
