@@ -29,10 +29,29 @@ std::vector<std::string> lines(const std::string& report) {
     return result;
 }
 
+SystemFacts linuxComputer() {
+    SystemFacts facts;
+    facts.hostName = "portatil";
+    facts.domainName = "casa.example";
+    facts.userName = "dorvane";
+    facts.kernelName = "Linux";
+    facts.homeFolder = "/home/dorvane";
+    facts.tempFolder = "/tmp";
+    facts.rootFolder = "/";
+    facts.processor = {.name = "Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz",
+                       .architecture = "x86_64",
+                       .vendor = "GenuineIntel",
+                       .family = "6",
+                       .model = "158",
+                       .stepping = "10",
+                       .online = 4};
+    return facts;
+}
+
 // A computer whose environment holds the variables of the system the report
 // was first written for: each wins over the Linux fact of its line.
 SystemFacts windowsComputer() {
-    SystemFacts facts;
+    SystemFacts facts = linuxComputer();
     facts.environment = {
         {"COMPUTERNAME", "ESCRITORIO"},
         {"USERNAME", "dorvane"},
@@ -54,12 +73,6 @@ SystemFacts windowsComputer() {
     };
     facts.countryName = "España";
     facts.languageName = "español";
-    facts.hostName = "portatil";
-    facts.userName = "otro";
-    facts.homeFolder = "/home/otro";
-    facts.tempFolder = "/tmp";
-    facts.rootFolder = "/";
-    facts.kernelName = "Linux";
     facts.drives = {{"A:\\", DriveKind::Removable}, {"C:\\", DriveKind::Fixed},   {"D:\\", DriveKind::Fixed},
                     {"E:\\", DriveKind::Optical},   {"R:\\", DriveKind::RamDisk}, {"Z:\\", DriveKind::Network}};
     facts.mouseButtons = 3;
@@ -70,13 +83,6 @@ SystemFacts windowsComputer() {
     facts.colourPlanes = 1;
     facts.kernelVersion = {6, 1, 7601};
     facts.boards = {{"ASUSTeK COMPUTER INC.", "P8H61-M LX3"}};
-    facts.processor = {.name = "Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz",
-                       .architecture = "x86_64",
-                       .vendor = "AuthenticAMD",
-                       .family = "23",
-                       .model = "8",
-                       .stepping = "2",
-                       .online = 2};
     facts.mains = MainsPower::Online;
     facts.battery = BatteryState::NoBattery;
     return facts;
@@ -193,25 +199,6 @@ TEST(SystemReport, LinuxComputerUsesMountPointsAndItsOwnSystemName) {
 }
 
 std::string valueOf(const std::string& line) { return line.substr(line.find(": ") + 2); }
-
-SystemFacts linuxComputer() {
-    SystemFacts facts;
-    facts.hostName = "portatil";
-    facts.domainName = "casa.example";
-    facts.userName = "dorvane";
-    facts.kernelName = "Linux";
-    facts.homeFolder = "/home/dorvane";
-    facts.tempFolder = "/tmp";
-    facts.rootFolder = "/";
-    facts.processor = {.name = "Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz",
-                       .architecture = "x86_64",
-                       .vendor = "GenuineIntel",
-                       .family = "6",
-                       .model = "158",
-                       .stepping = "10",
-                       .online = 4};
-    return facts;
-}
 
 // A line named after a variable shows the Linux fact while no variable of
 // that name is set, and the variable's value, even an empty one, once it is
