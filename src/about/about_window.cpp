@@ -24,9 +24,7 @@
 #include "platform/clickable_label.h"
 #include "platform/clipboard.h"
 #include "platform/control_design.h"
-#include "platform/display_facts.h"
 #include "platform/focus_ring.h"
-#include "platform/linux_system_facts.h"
 #include "platform/locale_info.h"
 #include "platform/maker_site.h"
 #include "platform/memory_status.h"
@@ -34,6 +32,7 @@
 #include "platform/pictures.h"
 #include "platform/shell_open.h"
 #include "platform/system_about_box.h"
+#include "platform/system_facts_reader.h"
 #include "platform/window_modality.h"
 #include "platform/window_services.h"
 #include "resources/texts.h"
@@ -366,21 +365,8 @@ void AboutWindow::showSystemReport() {
     const QIcon mainIcon = owner_ ? owner_->windowIcon() : QIcon();
     iconBox_->setPixmap(mainIcon.pixmap(kIconPixels, kIconPixels));
 
-    platform::LinuxFactSources sources;
-    sources.environment = platform::currentEnvironment();
-    sources.host = platform::currentHostIdentity();
-    platform::SystemFacts facts = platform::linuxSystemFacts(sources);
-    facts.countryName = GetInfo(platform::kLocaleNativeCountryName);
-    facts.languageName = GetInfo(platform::kLocaleNativeLanguageName);
-    const platform::DisplayFacts display = platform::displayFacts();
-    facts.mouseButtons = platform::mouseButtonCount("/").value_or(display.mouseButtons);
-    facts.screenWidth = display.screenWidth;
-    facts.screenHeight = display.screenHeight;
-    facts.bitsPerPixel = display.bitsPerPixel;
-    facts.colourPlanes = display.colourPlanes;
-    facts.soundDevices = soundDeviceCount_;
-    facts.processorName = ReadKey(platform::kProcessorNameKey);
-    reportBox_->setText(QString::fromStdString(systemReport(facts, userSeparators())));
+    reportBox_->setText(
+        QString::fromStdString(systemReport(platform::readSystemFacts(soundDeviceCount_), userSeparators())));
 }
 
 void AboutWindow::stopTimersAndMusic() {
@@ -389,10 +375,6 @@ void AboutWindow::stopTimersAndMusic() {
     memoryTimer_->stop();
     if (soundDeviceCount_ > 0) services_.music.stop();
 }
-
-std::string AboutWindow::GetInfo(std::int32_t lInfo) const { return platform::localeInfo(lInfo); }
-
-std::string AboutWindow::ReadKey(std::string_view value) const { return platform::registryStyleValue("/", value); }
 
 void AboutWindow::done(int result) {
     if (!stopped_) stopTimersAndMusic();

@@ -82,8 +82,6 @@ private:
     void showSystemReport();
     // Stops the timers and the music, once.
     void stopTimersAndMusic();
-    std::string GetInfo(std::int32_t lInfo) const;
-    std::string ReadKey(std::string_view value) const;
 
     QWidget* owner_;
     AboutServices services_;

@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <utility>
 
 namespace miravel::about {
 namespace {
 
-using platform::DriveType;
+using platform::BatteryState;
+using platform::DriveKind;
+using platform::MainsPower;
 using platform::SystemFacts;
 
 struct VersionName {
@@ -71,26 +75,28 @@ constexpr auto kDirectXNames = std::to_array<VersionName>({
 });
 // clang-format on
 
-struct ByteWord {
-    std::uint8_t value;
+template <typename State>
+struct StateWord {
+    State state;
     std::string_view word;
 };
 
-constexpr auto kAcLineWords = std::to_array<ByteWord>({
-    {0, "Desconectado"},
-    {1, "Conectado"},
-    {255, "Desconocido"},
+constexpr auto kMainsWords = std::to_array<StateWord<MainsPower>>({
+    {MainsPower::Offline, "Desconectado"},
+    {MainsPower::Online, "Conectado"},
+    {MainsPower::Unknown, "Desconocido"},
 });
 
-// Compared as whole values: a combination such as high and charging (9) has no word.
-constexpr auto kBatteryWords = std::to_array<ByteWord>({
-    {0, "Desconocido"},
-    {platform::kBatteryHigh, "Alta"},
-    {platform::kBatteryLow, "Baja"},
-    {platform::kBatteryCritical, "Crítica"},
-    {platform::kBatteryCharging, "Cargando"},
-    {platform::kNoSystemBattery, "No posee Batería"},
-    {255, "Desconocido"},
+// Charging has a word of its own, whatever the level; a level between low
+// and high has none but "Desconocido".
+constexpr auto kBatteryWords = std::to_array<StateWord<BatteryState>>({
+    {BatteryState::Middle, "Desconocido"},
+    {BatteryState::High, "Alta"},
+    {BatteryState::Low, "Baja"},
+    {BatteryState::Critical, "Crítica"},
+    {BatteryState::Charging, "Cargando"},
+    {BatteryState::NoBattery, "No posee Batería"},
+    {BatteryState::Unknown, "Desconocido"},
 });
 
 template <std::size_t N>
@@ -101,32 +107,56 @@ std::string lookUp(const std::array<VersionName, N>& table, std::string_view tex
     return {};
 }
 
-template <std::size_t N>
-std::string lookUp(const std::array<ByteWord, N>& table, std::uint8_t value) {
-    for (const ByteWord& row : table) {
-        if (row.value == value) return std::string(row.word);
+template <typename State, std::size_t N>
+std::string lookUp(const std::array<StateWord<State>, N>& table, State state) {
+    for (const StateWord<State>& row : table) {
+        if (row.state == state) return std::string(row.word);
     }
     return {};
-}
-
-struct Version {
-    std::int32_t major;
-    std::int32_t minor;
-    std::int32_t build;
-    std::string text() const { return std::to_string(major) + "." + std::to_string(minor); }
-};
-
-Version unpackVersion(std::uint32_t versionWord) {
-    const auto v = static_cast<std::int32_t>(versionWord);
-    const auto low = static_cast<std::int16_t>(LoWord(v));
-    return {LoByte(low), HiByte(low), HiWord(v)};
 }
 
 struct ReportInput {
     const SystemFacts& facts;
     const NumberSeparators& separators;
-    std::string environment(std::string_view name) const { return environmentValue(facts.environment, name); }
+    // A variable of the name the report was first written for, when it is
+    // set (even to nothing), else the Linux fact that stands for it.
+    std::string variableOr(std::string_view name, const std::string& linuxFact) const {
+        return environmentValue(facts.environment, name).value_or(linuxFact);
+    }
+    std::string variable(std::string_view name) const { return variableOr(name, {}); }
 };
+
+std::string processorIdentifier(const platform::Processor& processor) {
+    if (processor.family.empty() || processor.model.empty() || processor.stepping.empty() || processor.vendor.empty()) {
+        return {};
+    }
+    return processor.architecture + " Family " + processor.family + " Model " + processor.model + " Stepping " +
+           processor.stepping + ", " + processor.vendor;
+}
+
+// The leading decimal number of a figure ("10" of "10", 12 of "12abc"), or
+// nothing when it starts with none or is beyond an int.
+std::optional<int> leadingNumber(const std::string& figure) {
+    int number = 0;
+    if (std::from_chars(figure.data(), figure.data() + figure.size(), number).ec != std::errc()) return std::nullopt;
+    return number;
+}
+
+// The model and stepping as two hexadecimal digits each: "9e0a".
+std::string processorRevision(const platform::Processor& processor) {
+    const auto model = leadingNumber(processor.model);
+    const auto stepping = leadingNumber(processor.stepping);
+    if (!model || !stepping || *model < 0 || *model > 255 || *stepping < 0 || *stepping > 255) return {};
+    char text[8];
+    std::snprintf(text, sizeof text, "%02x%02x", *model, *stepping);
+    return text;
+}
+
+std::string systemDrive(const ReportInput& in) {
+    // "C:" names the drive whose root is "C:\".
+    if (const auto drive = environmentValue(in.facts.environment, "SystemDrive")) return *drive + "\\ ";
+    return in.facts.rootFolder.empty() ? std::string() : in.facts.rootFolder + " ";
+}
 
 using LineValue = std::string (*)(const ReportInput&);
 
@@ -136,21 +166,20 @@ struct ReportLine {
 };
 
 // Every label is 22 characters but two, whose values bring their own blank.
+// A line named after a variable shows it when it is set, whatever the case of
+// its name; the variables with no Linux fact behind them show nothing unset.
 constexpr std::array<ReportLine, kSystemReportLines> kReportLines{{
-    {"Nombre de PC        : ", [](const ReportInput& in) { return in.environment("ComputerName"); }},
-    {"Nombre Usuario      : ", [](const ReportInput& in) { return in.environment("UserName"); }},
-    {"Usuario de Dominio  : ", [](const ReportInput& in) { return in.environment("UserDomain"); }},
+    {"Nombre de PC        : ", [](const ReportInput& in) { return in.variableOr("ComputerName", in.facts.hostName); }},
+    {"Nombre Usuario      : ", [](const ReportInput& in) { return in.variableOr("UserName", in.facts.userName); }},
+    {"Usuario de Dominio  : ", [](const ReportInput& in) { return in.variableOr("UserDomain", in.facts.domainName); }},
     {"Ubicación           : ", [](const ReportInput& in) { return in.facts.countryName; }},
     {"Idioma              : ", [](const ReportInput& in) { return in.facts.languageName; }},
-    {"Disco del Sistema   : ",
-     [](const ReportInput& in) {
-         return in.facts.systemDriveRoot.empty() ? std::string() : in.facts.systemDriveRoot + " ";
-     }},
-    {"Discos Removibles   : ", [](const ReportInput& in) { return driveList(in.facts.drives, DriveType::Removable); }},
-    {"Discos Duros        : ", [](const ReportInput& in) { return driveList(in.facts.drives, DriveType::Fixed); }},
-    {"Discos de Red       : ", [](const ReportInput& in) { return driveList(in.facts.drives, DriveType::Remote); }},
-    {"Discos RAMS         : ", [](const ReportInput& in) { return driveList(in.facts.drives, DriveType::RamDisk); }},
-    {"Cd-Roms             : ", [](const ReportInput& in) { return driveList(in.facts.drives, DriveType::CdRom); }},
+    {"Disco del Sistema   : ", systemDrive},
+    {"Discos Removibles   : ", [](const ReportInput& in) { return driveList(in.facts.drives, DriveKind::Removable); }},
+    {"Discos Duros        : ", [](const ReportInput& in) { return driveList(in.facts.drives, DriveKind::Fixed); }},
+    {"Discos de Red       : ", [](const ReportInput& in) { return driveList(in.facts.drives, DriveKind::Network); }},
+    {"Discos RAMS         : ", [](const ReportInput& in) { return driveList(in.facts.drives, DriveKind::RamDisk); }},
+    {"Cd-Roms             : ", [](const ReportInput& in) { return driveList(in.facts.drives, DriveKind::Optical); }},
     {"Botones en el Mouse :", [](const ReportInput& in) { return signedForm(in.facts.mouseButtons); }},
     {"Tarjeta de Sonido   : ",
      [](const ReportInput& in) { return std::string(in.facts.soundDevices > 0 ? "Si" : "No"); }},
@@ -160,38 +189,48 @@ constexpr std::array<ReportLine, kSystemReportLines> kReportLines{{
      [](const ReportInput& in) {
          return colourCount(in.facts.bitsPerPixel, in.facts.colourPlanes, in.separators.thousands);
      }},
-    {"Plataforma          : ", [](const ReportInput& in) { return in.environment("OS"); }},
+    {"Plataforma          : ", [](const ReportInput& in) { return in.variableOr("OS", in.facts.kernelName); }},
     {"Sistema Operativo   : ",
      [](const ReportInput& in) {
-         if (in.facts.systemName) return *in.facts.systemName;
-         return systemNameForVersion(unpackVersion(in.facts.versionWord).text());
+         if (in.facts.distribution) return *in.facts.distribution;
+         return systemNameForVersion(versionText(in.facts.kernelVersion));
      }},
-    {"Versión de Windows  : ", [](const ReportInput& in) { return unpackVersion(in.facts.versionWord).text(); }},
+    {"Versión de Windows  : ", [](const ReportInput& in) { return versionText(in.facts.kernelVersion); }},
     {"Compilación         : ",
-     [](const ReportInput& in) { return std::to_string(unpackVersion(in.facts.versionWord).build); }},
-    {"Versión DirectX     : ",
-     [](const ReportInput& in) { return GetDirectXVersion(in.facts.directXRegistryVersion); }},
+     [](const ReportInput& in) { return std::to_string(buildNumber(in.facts.kernelVersion)); }},
+    // Linux records no DirectX version.
+    {"Versión DirectX     : ", [](const ReportInput&) { return std::string(); }},
     {"Placa Base          : ",
      [](const ReportInput& in) {
          if (in.facts.boards.empty()) return std::string();
          const platform::Board& last = in.facts.boards.back();
          return last.manufacturer + " " + last.product;
      }},
-    {"Procesador          : ", [](const ReportInput& in) { return in.facts.processorName; }},
-    {"Arq. del procesador : ", [](const ReportInput& in) { return in.environment("PROCESSOR_ARCHITECTURE"); }},
-    {"Id. del procesador  : ", [](const ReportInput& in) { return in.environment("PROCESSOR_IDENTIFIER"); }},
-    {"Nivel de Procesador : ", [](const ReportInput& in) { return in.environment("PROCESSOR_LEVEL"); }},
-    {"Rev. del Procesador : ", [](const ReportInput& in) { return in.environment("PROCESSOR_REVISION"); }},
-    {"Num. de Procesadores: ", [](const ReportInput& in) { return in.environment("NUMBER_OF_PROCESSORS"); }},
-    {"Estado Energía (AC) : ", [](const ReportInput& in) { return acLineWord(in.facts.acLineStatus); }},
-    {"Estado Batería      : ", [](const ReportInput& in) { return batteryWord(in.facts.batteryFlag); }},
-    {"Carpeta Raíz        : ", [](const ReportInput& in) { return in.environment("SystemRoot"); }},
-    {"Carpeta de Windows  : ", [](const ReportInput& in) { return in.environment("WinDir"); }},
-    {"Arch. de Programas  : ", [](const ReportInput& in) { return in.environment("ProgramFiles"); }},
-    {"Carpeta del Perfil  : ", [](const ReportInput& in) { return in.environment("UserProfile"); }},
-    {"Carpeta Temporal    : ", [](const ReportInput& in) { return in.environment("Temp"); }},
-    {"Carpeta TMP         : ", [](const ReportInput& in) { return in.environment("Tmp"); }},
-    {"Rutas por Defecto   : ", [](const ReportInput& in) { return in.environment("Path"); }},
+    {"Procesador          : ", [](const ReportInput& in) { return in.facts.processor.name; }},
+    {"Arq. del procesador : ",
+     [](const ReportInput& in) { return in.variableOr("PROCESSOR_ARCHITECTURE", in.facts.processor.architecture); }},
+    {"Id. del procesador  : ",
+     [](const ReportInput& in) {
+         return in.variableOr("PROCESSOR_IDENTIFIER", processorIdentifier(in.facts.processor));
+     }},
+    {"Nivel de Procesador : ",
+     [](const ReportInput& in) { return in.variableOr("PROCESSOR_LEVEL", in.facts.processor.family); }},
+    {"Rev. del Procesador : ",
+     [](const ReportInput& in) { return in.variableOr("PROCESSOR_REVISION", processorRevision(in.facts.processor)); }},
+    {"Num. de Procesadores: ",
+     [](const ReportInput& in) {
+         const int online = in.facts.processor.online;
+         return in.variableOr("NUMBER_OF_PROCESSORS", online > 0 ? std::to_string(online) : std::string());
+     }},
+    {"Estado Energía (AC) : ", [](const ReportInput& in) { return mainsPowerWord(in.facts.mains); }},
+    {"Estado Batería      : ", [](const ReportInput& in) { return batteryWord(in.facts.battery); }},
+    {"Carpeta Raíz        : ", [](const ReportInput& in) { return in.variable("SystemRoot"); }},
+    {"Carpeta de Windows  : ", [](const ReportInput& in) { return in.variable("WinDir"); }},
+    {"Arch. de Programas  : ", [](const ReportInput& in) { return in.variable("ProgramFiles"); }},
+    {"Carpeta del Perfil  : ", [](const ReportInput& in) { return in.variableOr("UserProfile", in.facts.homeFolder); }},
+    {"Carpeta Temporal    : ", [](const ReportInput& in) { return in.variableOr("Temp", in.facts.tempFolder); }},
+    {"Carpeta TMP         : ", [](const ReportInput& in) { return in.variableOr("Tmp", in.facts.tempFolder); }},
+    {"Rutas por Defecto   : ", [](const ReportInput& in) { return in.variable("Path"); }},
 }};
 
 static_assert(kReportLines.size() == kSystemReportLines);
@@ -205,37 +244,38 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::int32_t LoWord(std::int32_t v) { return v & 65535; }
-std::int32_t HiWord(std::int32_t v) { return (v / 65536) & 65535; }
-std::int16_t LoByte(std::int16_t w) { return static_cast<std::int16_t>(w & 255); }
-std::int16_t HiByte(std::int16_t w) { return static_cast<std::int16_t>((w / 256) & 255); }
-
-std::string GetDirectXVersion(std::string_view registryVersion) { return lookUp(kDirectXNames, registryVersion); }
-std::string systemNameForVersion(std::string_view versionText) { return lookUp(kSystemNames, versionText); }
-std::string acLineWord(std::uint8_t acLineStatus) { return lookUp(kAcLineWords, acLineStatus); }
-std::string batteryWord(std::uint8_t batteryFlag) { return lookUp(kBatteryWords, batteryFlag); }
+std::string directXName(std::string_view recordedVersion) { return lookUp(kDirectXNames, recordedVersion); }
+std::string systemNameForVersion(std::string_view text) { return lookUp(kSystemNames, text); }
+std::string mainsPowerWord(MainsPower mains) { return lookUp(kMainsWords, mains); }
+std::string batteryWord(BatteryState battery) { return lookUp(kBatteryWords, battery); }
 
 std::string signedForm(std::int64_t number) {
     return number < 0 ? std::to_string(number) : " " + std::to_string(number);
 }
 
-std::string driveList(const std::vector<platform::Drive>& drives, platform::DriveType type) {
+std::string driveList(const std::vector<platform::Drive>& drives, DriveKind kind) {
     std::string list;
     for (const platform::Drive& drive : drives) {
-        if (drive.type == type) list += drive.root + " ";
+        if (drive.kind == kind) list += drive.mountPoint + " ";
     }
     return list;
 }
 
-std::string environmentValue(const platform::Environment& environment, std::string_view name) {
+std::optional<std::string> environmentValue(const platform::Environment& environment, std::string_view name) {
     for (const auto& [variable, value] : environment) {
         if (variable == name) return value;
     }
     for (const auto& [variable, value] : environment) {
         if (sameIgnoringCase(variable, name)) return value;
     }
-    return {};
+    return std::nullopt;
 }
+
+std::string versionText(const platform::KernelVersion& version) {
+    return std::to_string(version.major & 0xFF) + "." + std::to_string(version.minor & 0xFF);
+}
+
+unsigned buildNumber(const platform::KernelVersion& version) { return std::min(version.patch, 0x7FFFu); }
 
 std::string colourCount(int bitsPerPixel, int planes, std::string_view thousandsSeparator) {
     const double count = std::pow(std::pow(2.0, bitsPerPixel), planes);

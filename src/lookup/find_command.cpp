@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "lookup/fetch_failure_box.h"
+
 namespace miravel::lookup {
 namespace {
 
@@ -80,9 +82,14 @@ private:
         };
         if (source.isReverseLookup()) {
             command.network_.hostNameOf(addressWritten, std::move(answered));
-        } else {
-            command.pages_.GetPage(source.url, std::move(answered));
+            return;
         }
+        command.pages_.fetch(source.url, [self = shared_from_this(), answered](PageResult page) {
+            if (self->cancelled) return;
+            if (page) return answered(std::move(*page));
+            // Once the user has read why, the field is written empty.
+            showFetchFailure(self->command.boxes_, page.error(), [answered] { answered(""); });
+        });
     }
 
     // Writes the trimmed answer into its field, then reads the field back and
@@ -118,8 +125,8 @@ private:
 };
 
 FindCommand::FindCommand(AddressFields& fields, platform::NetworkCalls& network, PageFetch& pages,
-                         ServiceEndpoints endpoints)
-    : fields_(fields), network_(network), pages_(pages), endpoints_(std::move(endpoints)) {}
+                         platform::MessageBoxes& boxes, ServiceEndpoints endpoints)
+    : fields_(fields), network_(network), pages_(pages), boxes_(boxes), endpoints_(std::move(endpoints)) {}
 
 FindCommand::~FindCommand() { cancel(); }
 
@@ -142,8 +149,8 @@ void FindCommand::cancel() {
 }
 
 void findMyAddress(AddressFields& fields, platform::NetworkCalls& network, PageFetch& pages,
-                   const ServiceEndpoints& endpoints) {
-    FindCommand command(fields, network, pages, endpoints);
+                   platform::MessageBoxes& boxes, const ServiceEndpoints& endpoints) {
+    FindCommand command(fields, network, pages, boxes, endpoints);
     command.start();
 }
 

@@ -7,6 +7,7 @@
 #include "lookup/page_fetch.h"
 #include "lookup/reply_text.h"
 #include "lookup/service_endpoints.h"
+#include "platform/message_box.h"
 #include "platform/network_calls.h"
 
 namespace miravel::lookup {
@@ -38,7 +39,8 @@ public:
 // window thread never waits for any of them. One run at a time.
 class FindCommand {
 public:
-    FindCommand(AddressFields& fields, platform::NetworkCalls& network, PageFetch& pages, ServiceEndpoints endpoints);
+    FindCommand(AddressFields& fields, platform::NetworkCalls& network, PageFetch& pages, platform::MessageBoxes& boxes,
+                ServiceEndpoints endpoints);
     ~FindCommand();  // cancels a run under way
     FindCommand(const FindCommand&) = delete;
     FindCommand& operator=(const FindCommand&) = delete;
@@ -56,6 +58,7 @@ private:
     AddressFields& fields_;
     platform::NetworkCalls& network_;
     PageFetch& pages_;
+    platform::MessageBoxes& boxes_;
     ServiceEndpoints endpoints_;
     std::shared_ptr<Run> running_;
 };
@@ -63,6 +66,6 @@ private:
 // One whole run, for callers whose network and message boxes answer at once
 // (DirectNetworkCalls, a recorder of boxes): it has ended when this returns.
 void findMyAddress(AddressFields& fields, platform::NetworkCalls& network, PageFetch& pages,
-                   const ServiceEndpoints& endpoints);
+                   platform::MessageBoxes& boxes, const ServiceEndpoints& endpoints);
 
 }  // namespace miravel::lookup

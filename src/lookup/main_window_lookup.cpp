@@ -57,8 +57,8 @@ void installFindCommand(calculator::MainWindow& window, std::shared_ptr<platform
                std::filesystem::path temporaryFolder)
             : mainWindow(window),
               worker(std::move(network)),
-              pages(mainWindow, worker, window.messageBoxes(), std::move(temporaryFolder)),
-              command(mainWindow, worker, pages, std::move(endpoints)),
+              pages(mainWindow, worker, std::move(temporaryFolder)),
+              command(mainWindow, worker, pages, window.messageBoxes(), std::move(endpoints)),
               cancelOnClose(window, command) {}
         MainWindowLookup mainWindow;
         platform::NetworkWorker worker;

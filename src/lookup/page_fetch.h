@@ -1,16 +1,32 @@
 #pragma once
 
+#include <expected>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
 
-#include "platform/message_box.h"
 #include "platform/network_calls.h"
 
 namespace miravel::lookup {
 
-inline constexpr const char* kOfflineText = "Servidor fuera de línea";
-inline constexpr const char* kOfflineTitle = "Sin Conexión!";
+// Why a page could not be fetched.
+enum class FetchError {
+    ServerOffline,  // the server or the network failed
+    TemporaryFileNotCreated,
+    TemporaryFileNotWritten,
+    TemporaryFileNotRead,
+};
+
+struct FetchFailure {
+    FetchError error = FetchError::ServerOffline;
+    // The system's reason, for the temporary file's failures.
+    std::error_code reason;
+    // The temporary folder, or the file as it was created.
+    std::string place;
+};
+
+using PageResult = std::expected<std::string, FetchFailure>;
 
 // What the page fetch needs of the main window.
 class PageFetchWindow {
@@ -26,21 +42,18 @@ public:
 // Fetches the reply of one web address as text, through a temporary file.
 class PageFetch {
 public:
-    using Reply = std::function<void(std::string)>;
+    using Done = std::function<void(PageResult)>;
 
-    PageFetch(PageFetchWindow& window, platform::NetworkCalls& network, platform::MessageBoxes& boxes,
+    PageFetch(PageFetchWindow& window, platform::NetworkCalls& network,
               std::filesystem::path temporaryFolder = defaultTemporaryFolder());
 
-    // Hands `reply` the whole reply, line breaks and blanks included; "" after
-    // any failure, which has then been reported in a message box, closed by
-    // the time `reply` is called: "Servidor fuera de línea" when the server or
-    // the network failed, the error pair with the system's reason when the
-    // temporary file could not be created, written or read. Every fetch
+    // Hands `done` the whole reply, line breaks and blanks included, or why it
+    // could not be had, with the busy pointer gone by then. Every fetch
     // downloads into a file of its own that has no name from the moment it is
     // created, so nothing is ever left behind.
-    void GetPage(const std::string& sUrl, Reply reply);
-    // The fetches under way end where they stand: no further step is taken,
-    // no box shown and no reply handed over.
+    void fetch(const std::string& url, Done done);
+    // The fetches under way end where they stand: no further step is taken
+    // and nothing handed over.
     void cancel() { ++generation_; }
 
     platform::NetworkCalls& network() { return network_; }
@@ -50,7 +63,6 @@ public:
 private:
     PageFetchWindow& window_;
     platform::NetworkCalls& network_;
-    platform::MessageBoxes& boxes_;
     std::filesystem::path temporaryFolder_;
     unsigned generation_ = 0;
 };

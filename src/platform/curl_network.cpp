@@ -84,6 +84,10 @@ size_t writeToFile(char* data, size_t size, size_t count, void* user) {
     return length;
 }
 
+DownloadFailure fileNotWritten(int number) {
+    return {NetworkError::FileNotWritten, std::error_code(number, std::generic_category())};
+}
+
 }  // namespace
 
 CurlNetwork::CurlNetwork(NetworkLimits limits) : limits_(limits) {}
@@ -162,7 +166,7 @@ bool CurlNetwork::canConnect(const std::string& address) {
 
 DownloadResult CurlNetwork::downloadToFile(const std::string& address, int file) {
     if (::ftruncate(file, 0) != 0 || ::lseek(file, 0, SEEK_SET) != 0) {
-        return std::unexpected(DownloadFailure{.fileError = errno});
+        return std::unexpected(fileNotWritten(errno));
     }
     FileSink sink{file, 0, limits_.maxReplyBytes, false, 0};
     const bool transferred = timed(limits_.download, [&](std::chrono::milliseconds limit) {
@@ -183,7 +187,7 @@ DownloadResult CurlNetwork::downloadToFile(const std::string& address, int file)
         curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
         return done && status < 400;
     });
-    if (sink.error != 0) return std::unexpected(DownloadFailure{.fileError = sink.error});
+    if (sink.error != 0) return std::unexpected(fileNotWritten(sink.error));
     if (!transferred || sink.overLimit) return std::unexpected(DownloadFailure{});
     return {};
 }

@@ -8,7 +8,6 @@
 #include <array>
 #include <cctype>
 #include <charconv>
-#include <cstdio>
 #include <fstream>
 #include <map>
 #include <set>
@@ -16,60 +15,6 @@
 #include <system_error>
 
 extern char** environ;
-
-// Where each line of the system report comes from on Linux. A variable that
-// is set (its name matched without regard to case) always wins; the source
-// named here fills it in only when it is unset.
-//
-//  1 Nombre de PC          ComputerName, else the host name (uname nodename)
-//  2 Nombre Usuario        UserName, else the effective user's account name (passwd)
-//  3 Usuario de Dominio    UserDomain, else the DNS domain: the host name after its
-//                          first dot, else the "domain" line of /etc/resolv.conf
-//  4 Ubicación             the locale's country, in its own language (QLocale)
-//  5 Idioma                the locale's language, in itself (QLocale)
-//  6 Disco del Sistema     SystemDrive followed by "\", else the root mount point "/"
-//  7-11 drive lists        /proc/self/mounts, sorted by mount point: tmpfs and ramfs
-//                          are RAM disks (those under /proc, /sys and /dev are
-//                          left out with the pseudo filesystems); network filesystems are network drives;
-//                          iso9660, udf and sr* devices are CD-ROMs; other /dev
-//                          devices are removable when /sys/block/<disk>/removable
-//                          is 1, else fixed, as are overlay and zfs
-// 12 Botones en el Mouse   /proc/bus/input/devices: the mouse buttons (BTN_LEFT to
-//                          BTN_TASK) of the device handled as a mouse that has the
-//                          most; when the list cannot be read, the pointing
-//                          device's button count (QPointingDevice)
-// 13 Tarjeta de Sonido     the audio layer's output device count
-// 14 Resolución            the primary screen's size in device pixels (QScreen)
-// 15 Colores en pantalla   the primary screen's depth, one plane (QScreen)
-// 16 Plataforma            OS, else the kernel's name (uname sysname)
-// 17 Sistema Operativo     PRETTY_NAME of /etc/os-release (else /usr/lib/os-release);
-//                          never a name from the version table
-// 18 Versión de Windows    the kernel release's first two numbers (uname release)
-// 19 Compilación           the kernel release's third number
-// 20 Versión DirectX       none: the empty value
-// 21 Placa Base            /sys/class/dmi/id/board_vendor and board_name
-// 22 Procesador            "model name" of /proc/cpuinfo (ARM: "Processor")
-// 23 Arq. del procesador   PROCESSOR_ARCHITECTURE, else uname machine
-// 24 Id. del procesador    PROCESSOR_IDENTIFIER, else "<machine> Family F Model M
-//                          Stepping S, <vendor_id>" from /proc/cpuinfo
-// 25 Nivel de Procesador   PROCESSOR_LEVEL, else "cpu family" of /proc/cpuinfo
-// 26 Rev. del Procesador   PROCESSOR_REVISION, else model and stepping of
-//                          /proc/cpuinfo as four hexadecimal digits
-// 27 Num. de Procesadores  NUMBER_OF_PROCESSORS, else the processors online
-// 28 Estado Energía (AC)   /sys/class/power_supply: a "Mains" supply's online flag;
-//                          255 (unknown) with no mains supply
-// 29 Estado Batería        /sys/class/power_supply: the first system battery's
-//                          status "Charging" gives 8 (charging); otherwise its
-//                          capacity, or energy/charge now against full (above 66
-//                          high, below 33 low, below 5 critical); 128 with no
-//                          system battery
-// 30 Carpeta Raíz          SystemRoot only
-// 31 Carpeta de Windows    WinDir only
-// 32 Arch. de Programas    ProgramFiles only
-// 33 Carpeta del Perfil    UserProfile, else the home folder ($HOME, else passwd)
-// 34 Carpeta Temporal      Temp, else the temporary folder ($TMPDIR, else /tmp)
-// 35 Carpeta TMP           Tmp, else the temporary folder
-// 36 Rutas por Defecto     Path (PATH)
 
 namespace miravel::platform {
 namespace {
@@ -100,22 +45,6 @@ std::optional<std::string> readFirstLine(const fs::path& file) {
     return trimmed(content->substr(0, content->find('\n')));
 }
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-std::optional<std::string> valueOf(const Environment& environment, std::string_view name) {
-    for (const auto& [variable, value] : environment) {
-        if (variable == name) return value;
-    }
-    for (const auto& [variable, value] : environment) {
-        if (sameIgnoringCase(variable, name)) return value;
-    }
-    return std::nullopt;
-}
-
 // The first processor's block of /proc/cpuinfo, field name to value.
 using CpuInfo = std::map<std::string, std::string, std::less<>>;
 
@@ -142,28 +71,6 @@ std::string field(const CpuInfo& cpu, std::string_view name) {
     return found == cpu.end() ? std::string() : found->second;
 }
 
-std::string processorIdentifier(const CpuInfo& cpu, const HostIdentity& host) {
-    const std::string family = field(cpu, "cpu family");
-    const std::string model = field(cpu, "model");
-    const std::string stepping = field(cpu, "stepping");
-    const std::string vendor = field(cpu, "vendor_id");
-    if (family.empty() || model.empty() || stepping.empty() || vendor.empty()) return {};
-    return host.machine + " Family " + family + " Model " + model + " Stepping " + stepping + ", " + vendor;
-}
-
-std::string processorRevision(const CpuInfo& cpu) {
-    try {
-        const int model = std::stoi(field(cpu, "model"));
-        const int stepping = std::stoi(field(cpu, "stepping"));
-        if (model < 0 || model > 255 || stepping < 0 || stepping > 255) return {};
-        char text[8];
-        std::snprintf(text, sizeof text, "%02x%02x", model, stepping);
-        return text;
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
 std::string dnsDomain(const fs::path& root, const HostIdentity& host) {
     const auto dot = host.nodeName.find('.');
     if (dot != std::string::npos) return host.nodeName.substr(dot + 1);
@@ -177,37 +84,6 @@ std::string dnsDomain(const fs::path& root, const HostIdentity& host) {
     }
     return {};
 }
-
-struct FallbackContext {
-    const fs::path& root;
-    const HostIdentity& host;
-    const CpuInfo& cpu;
-};
-
-struct EnvironmentSource {
-    std::string_view name;
-    std::string (*value)(const FallbackContext&);
-};
-
-// The Linux source of each variable the report reads, used while it is unset.
-// SystemRoot, WinDir, ProgramFiles and Path have none.
-constexpr auto kEnvironmentSources = std::to_array<EnvironmentSource>({
-    {"ComputerName", [](const FallbackContext& in) { return in.host.nodeName; }},
-    {"UserName", [](const FallbackContext& in) { return in.host.loginName; }},
-    {"UserDomain", [](const FallbackContext& in) { return dnsDomain(in.root, in.host); }},
-    {"OS", [](const FallbackContext& in) { return in.host.kernelName; }},
-    {"PROCESSOR_ARCHITECTURE", [](const FallbackContext& in) { return in.host.machine; }},
-    {"PROCESSOR_IDENTIFIER", [](const FallbackContext& in) { return processorIdentifier(in.cpu, in.host); }},
-    {"PROCESSOR_LEVEL", [](const FallbackContext& in) { return field(in.cpu, "cpu family"); }},
-    {"PROCESSOR_REVISION", [](const FallbackContext& in) { return processorRevision(in.cpu); }},
-    {"NUMBER_OF_PROCESSORS",
-     [](const FallbackContext& in) {
-         return in.host.processors > 0 ? std::to_string(in.host.processors) : std::string();
-     }},
-    {"UserProfile", [](const FallbackContext& in) { return in.host.homeFolder; }},
-    {"Temp", [](const FallbackContext& in) { return in.host.tempFolder; }},
-    {"Tmp", [](const FallbackContext& in) { return in.host.tempFolder; }},
-});
 
 // Undoes the octal escapes of /proc/self/mounts (a blank is "\040").
 std::string unescapeMountField(std::string_view text) {
@@ -245,21 +121,21 @@ std::optional<std::string> diskOf(const fs::path& root, const std::string& devic
     return std::nullopt;
 }
 
-std::optional<DriveType> driveTypeOf(const fs::path& root, const std::string& source, const std::string& type) {
-    if (kRamFilesystems.contains(type)) return DriveType::RamDisk;
-    if (kNetworkFilesystems.contains(type)) return DriveType::Remote;
-    if (kOpticalFilesystems.contains(type)) return DriveType::CdRom;
-    if (kDevicelessDiskFilesystems.contains(type)) return DriveType::Fixed;
+std::optional<DriveKind> driveKindOf(const fs::path& root, const std::string& source, const std::string& type) {
+    if (kRamFilesystems.contains(type)) return DriveKind::RamDisk;
+    if (kNetworkFilesystems.contains(type)) return DriveKind::Network;
+    if (kOpticalFilesystems.contains(type)) return DriveKind::Optical;
+    if (kDevicelessDiskFilesystems.contains(type)) return DriveKind::Fixed;
     if (!source.starts_with("/dev/") || type == "squashfs") return std::nullopt;
     // /dev/disk/by-uuid/... and /dev/mapper/... are links to the device node.
     std::error_code error;
     fs::path device = under(root, source);
     if (fs::is_symlink(device, error)) device = fs::weakly_canonical(device, error);
     const std::string name = device.filename().string();
-    if (name.starts_with("sr")) return DriveType::CdRom;
+    if (name.starts_with("sr")) return DriveKind::Optical;
     const auto disk = diskOf(root, name);
-    if (disk && readFirstLine(under(root, "/sys/block/" + *disk + "/removable")) == "1") return DriveType::Removable;
-    return DriveType::Fixed;
+    if (disk && readFirstLine(under(root, "/sys/block/" + *disk + "/removable")) == "1") return DriveKind::Removable;
+    return DriveKind::Fixed;
 }
 
 bool isUnderKernelInterface(std::string_view mountPoint) {
@@ -270,8 +146,8 @@ bool isUnderKernelInterface(std::string_view mountPoint) {
 }
 
 struct PowerStatus {
-    std::uint8_t acLine = kPowerStatusUnknown;
-    std::uint8_t battery = kNoSystemBattery;
+    MainsPower mains = MainsPower::Unknown;
+    BatteryState battery = BatteryState::NoBattery;
 };
 
 // A whole number alone on the first line of a sysfs file; nothing for text,
@@ -303,18 +179,16 @@ std::optional<int> batteryPercent(const fs::path& supply) {
     return std::nullopt;
 }
 
-// The battery flag: the charging state while the battery charges, since the
-// report has a word for that state alone and none for a level combined with
-// it; otherwise one level bit (high above 66 %, low below 33 %, critical below
-// 5 %, none in between), or unknown when the level cannot be read.
-std::uint8_t batteryFlag(const fs::path& supply) {
-    if (readFirstLine(supply / "status") == "Charging") return kBatteryCharging;
+// Charging while the battery charges, whatever its level; otherwise its level,
+// or unknown when the level cannot be read.
+BatteryState batteryState(const fs::path& supply) {
+    if (readFirstLine(supply / "status") == "Charging") return BatteryState::Charging;
     const auto percent = batteryPercent(supply);
-    if (!percent) return kPowerStatusUnknown;
-    if (*percent > 66) return kBatteryHigh;
-    if (*percent < 5) return kBatteryCritical;
-    if (*percent < 33) return kBatteryLow;
-    return 0;
+    if (!percent) return BatteryState::Unknown;
+    if (*percent > 66) return BatteryState::High;
+    if (*percent < 5) return BatteryState::Critical;
+    if (*percent < 33) return BatteryState::Low;
+    return BatteryState::Middle;
 }
 
 PowerStatus powerStatus(const fs::path& root) {
@@ -332,11 +206,13 @@ PowerStatus powerStatus(const fs::path& root) {
         if (readFirstLine(supply / "scope") == "Device") continue;
         if (type == "Mains") {
             const bool online = readFirstLine(supply / "online") == "1";
-            if (online || status.acLine == kPowerStatusUnknown) status.acLine = online ? 1 : 0;
+            if (online || status.mains == MainsPower::Unknown) {
+                status.mains = online ? MainsPower::Online : MainsPower::Offline;
+            }
         } else if (type == "Battery" && !batteryFound) {
             if (readFirstLine(supply / "present") == "0") continue;
             batteryFound = true;
-            status.battery = batteryFlag(supply);
+            status.battery = batteryState(supply);
         }
     }
     return status;
@@ -363,21 +239,19 @@ std::string osReleaseName(const fs::path& root) {
     return {};
 }
 
-// Major in the low byte, minor in the next, the third number in the upper
-// half, as the report unpacks a system version word.
-std::uint32_t kernelVersionWord(std::string_view release) {
-    std::array<std::uint32_t, 3> numbers{};
+KernelVersion kernelVersion(std::string_view release) {
+    std::array<unsigned, 3> numbers{};
     std::size_t at = 0;
-    for (std::uint32_t& number : numbers) {
+    for (unsigned& number : numbers) {
         if (at >= release.size() || !std::isdigit(static_cast<unsigned char>(release[at]))) break;
         while (at < release.size() && std::isdigit(static_cast<unsigned char>(release[at]))) {
-            number = std::min<std::uint32_t>(number * 10 + static_cast<std::uint32_t>(release[at] - '0'), 0xFFFF);
+            number = std::min<unsigned>(number * 10 + static_cast<unsigned>(release[at] - '0'), 0xFFFF);
             ++at;
         }
         if (at < release.size() && release[at] == '.') ++at;
         else break;
     }
-    return (numbers[0] & 0xFF) | ((numbers[1] & 0xFF) << 8) | (std::min<std::uint32_t>(numbers[2], 0x7FFF) << 16);
+    return {numbers[0], numbers[1], numbers[2]};
 }
 
 std::vector<Board> boards(const fs::path& root) {
@@ -436,12 +310,12 @@ std::vector<Drive> mountedDrives(const fs::path& root) {
         if (isUnderKernelInterface(mountPoint)) continue;
         std::error_code error;
         if (!fs::is_directory(under(root, mountPoint), error)) continue;
-        const auto driveType = driveTypeOf(root, source, type);
+        const auto kind = driveKindOf(root, source, type);
         // A later mount on the same point hides the earlier one.
-        std::erase_if(drives, [&](const Drive& drive) { return drive.root == mountPoint; });
-        if (driveType) drives.push_back({mountPoint, *driveType});
+        std::erase_if(drives, [&](const Drive& drive) { return drive.mountPoint == mountPoint; });
+        if (kind) drives.push_back({mountPoint, *kind});
     }
-    std::sort(drives.begin(), drives.end(), [](const Drive& a, const Drive& b) { return a.root < b.root; });
+    std::sort(drives.begin(), drives.end(), [](const Drive& a, const Drive& b) { return a.mountPoint < b.mountPoint; });
     return drives;
 }
 
@@ -470,47 +344,43 @@ std::optional<int> mouseButtonCount(const fs::path& root) {
         for (int code = kFirstMouseButton; code <= kLastMouseButton; ++code) {
             const std::size_t fromEnd = static_cast<std::size_t>(code / kBitsPerWord);
             if (fromEnd >= words.size()) continue;
-            try {
-                const unsigned long long word = std::stoull(words[words.size() - 1 - fromEnd], nullptr, 16);
-                if ((word >> (code % kBitsPerWord)) & 1) ++buttons;
-            } catch (const std::exception&) {
-            }
+            const std::string& text = words[words.size() - 1 - fromEnd];
+            unsigned long long word = 0;
+            if (std::from_chars(text.data(), text.data() + text.size(), word, 16).ec != std::errc()) continue;
+            if ((word >> (code % kBitsPerWord)) & 1) ++buttons;
         }
         most = std::max(most, buttons);
     }
     return most;
 }
 
-std::string registryStyleValue(const fs::path& root, std::string_view path) {
-    if (sameIgnoringCase(path, kProcessorNameKey)) {
-        const CpuInfo cpu = firstProcessor(root);
-        const std::string name = field(cpu, "model name");
-        return name.empty() ? field(cpu, "Processor") : name;
-    }
-    return {};
-}
-
 SystemFacts linuxSystemFacts(const LinuxFactSources& sources) {
+    const HostIdentity& host = sources.host;
     SystemFacts facts;
     facts.environment = sources.environment;
-    const CpuInfo cpu = firstProcessor(sources.root);
-    const FallbackContext context{sources.root, sources.host, cpu};
-    for (const EnvironmentSource& source : kEnvironmentSources) {
-        if (valueOf(sources.environment, source.name)) continue;
-        std::string value = source.value(context);
-        if (!value.empty()) facts.environment.emplace_back(std::string(source.name), std::move(value));
-    }
-    // "C:" names the drive whose root is "C:\"; Linux has one root, "/".
-    const auto systemDrive = valueOf(sources.environment, "SystemDrive");
-    facts.systemDriveRoot = systemDrive ? *systemDrive + "\\" : "/";
+    facts.hostName = host.nodeName;
+    facts.domainName = dnsDomain(sources.root, host);
+    facts.userName = host.loginName;
+    facts.homeFolder = host.homeFolder;
+    facts.tempFolder = host.tempFolder;
+    facts.rootFolder = "/";
     facts.drives = mountedDrives(sources.root);
-    facts.versionWord = kernelVersionWord(sources.host.kernelRelease);
-    facts.systemName = osReleaseName(sources.root);
+    facts.kernelName = host.kernelName;
+    facts.kernelVersion = kernelVersion(host.kernelRelease);
+    facts.distribution = osReleaseName(sources.root);
     facts.boards = boards(sources.root);
-    facts.processorName = registryStyleValue(sources.root, kProcessorNameKey);
+    const CpuInfo cpu = firstProcessor(sources.root);
+    const std::string modelName = field(cpu, "model name");
+    facts.processor.name = modelName.empty() ? field(cpu, "Processor") : modelName;
+    facts.processor.architecture = host.machine;
+    facts.processor.vendor = field(cpu, "vendor_id");
+    facts.processor.family = field(cpu, "cpu family");
+    facts.processor.model = field(cpu, "model");
+    facts.processor.stepping = field(cpu, "stepping");
+    facts.processor.online = host.processors;
     const PowerStatus power = powerStatus(sources.root);
-    facts.acLineStatus = power.acLine;
-    facts.batteryFlag = power.battery;
+    facts.mains = power.mains;
+    facts.battery = power.battery;
     return facts;
 }
 

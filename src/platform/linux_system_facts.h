@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/system_facts.h"
@@ -35,11 +34,27 @@ struct LinuxFactSources {
 };
 
 // Everything but what the window and the screen tell (the sound devices, the
-// screen, the pointer, the locale's names).
+// screen, the pointer, the locale's names). Read from:
+//   domain name     the host name after its first dot, else the "domain" line
+//                   of /etc/resolv.conf
+//   drives          mountedDrives()
+//   kernel version  the release's first three numbers (uname release)
+//   distribution    PRETTY_NAME of /etc/os-release (else /usr/lib/os-release),
+//                   else its NAME and VERSION; empty without either file
+//   boards          /sys/class/dmi/id/board_vendor and board_name
+//   processor       the first processor's block of /proc/cpuinfo, uname machine
+//                   and the processors online
+//   power           /sys/class/power_supply: a "Mains" supply's online flag;
+//                   the first system battery's status "Charging", else its
+//                   capacity, or energy/charge now against full
 SystemFacts linuxSystemFacts(const LinuxFactSources& sources);
 
-// The mounted filesystems that stand for drives, sorted by mount point;
-// pseudo filesystems (proc, sysfs, cgroups ...) and mounted files are left out.
+// The mounted filesystems that stand for drives, sorted by mount point, from
+// /proc/self/mounts: tmpfs and ramfs are RAM disks, network filesystems are
+// network drives, iso9660, udf and sr* devices are optical; other /dev devices
+// are removable when /sys/block/<disk>/removable is 1, else fixed, as are
+// overlay and zfs. Pseudo filesystems (proc, sysfs, cgroups ...), whatever is
+// mounted under /proc, /sys and /dev, and mounted files are left out.
 std::vector<Drive> mountedDrives(const std::filesystem::path& root);
 
 // The buttons of the mouse with the most of them (left, right, middle and the
@@ -47,12 +62,5 @@ std::vector<Drive> mountedDrives(const std::filesystem::path& root);
 // are not buttons), 0 without a mouse, or nothing when the kernel's list of
 // input devices under root cannot be read.
 std::optional<int> mouseButtonCount(const std::filesystem::path& root);
-
-// A value named by its registry-style path, from the Linux source that holds
-// the same fact; the empty text for any other path or when it cannot be read.
-std::string registryStyleValue(const std::filesystem::path& root, std::string_view path);
-
-inline constexpr std::string_view kProcessorNameKey =
-    "HKEY_LOCAL_MACHINE\\HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0\\Processornamestring";
 
 }  // namespace miravel::platform

@@ -4,15 +4,14 @@
 
 namespace miravel::platform {
 
-std::string localeInfo(std::int32_t type) {
+std::string nativeCountryName() {
     const QLocale locale = QLocale::system();
-    // The C locale names no country and no language of its own.
-    if (locale.language() == QLocale::C) return {};
-    switch (type) {
-    case kLocaleNativeCountryName: return locale.nativeTerritoryName().toStdString();
-    case kLocaleNativeLanguageName: return locale.nativeLanguageName().toStdString();
-    default: return {};
-    }
+    return locale.language() == QLocale::C ? std::string() : locale.nativeTerritoryName().toStdString();
+}
+
+std::string nativeLanguageName() {
+    const QLocale locale = QLocale::system();
+    return locale.language() == QLocale::C ? std::string() : locale.nativeLanguageName().toStdString();
 }
 
 std::string userDecimalSeparator() { return QLocale::system().decimalPoint().toStdString(); }

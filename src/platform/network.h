@@ -7,6 +7,7 @@
 #include <limits>
 #include <mutex>
 #include <string>
+#include <system_error>
 
 // The network services of the address lookup: asking whether a server can be
 // reached right now, downloading an address into a file, and the reverse
@@ -43,10 +44,18 @@ inline constexpr NetworkLimits kNetworkLimits{
 };
 
 // Why a download failed.
+enum class NetworkError {
+    // The server or the network failed, the reply was larger than the limit,
+    // the time ran out or the call was cancelled.
+    ServerFailed,
+    // The local file could not be written.
+    FileNotWritten,
+};
+
 struct DownloadFailure {
-    // The system's error number when the local file could not be written; 0
-    // when the server or the network failed, or the call was cancelled.
-    int fileError = 0;
+    NetworkError error = NetworkError::ServerFailed;
+    // The system's reason, for a file that could not be written.
+    std::error_code reason;
 };
 using DownloadResult = std::expected<void, DownloadFailure>;
 

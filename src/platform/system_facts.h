@@ -1,29 +1,28 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 // The facts about this computer that the about window's system report shows,
-// gathered when the window is activated. A plain record, so the report that
-// formats it is a pure function and can be tested from any set of facts.
+// read when the window is activated, in Linux's own terms. A plain record, so
+// the report writer that formats it is a pure function and can be tested from
+// any set of facts.
 namespace miravel::platform {
 
-// The kinds of drive the report lists, numbered as the drive-type service of
-// the system the report was first written for numbers them.
-enum class DriveType : std::uint8_t {
-    Removable = 2,
-    Fixed = 3,
-    Remote = 4,
-    CdRom = 5,
-    RamDisk = 6,
+enum class DriveKind {
+    Removable,
+    Fixed,
+    Network,
+    Optical,
+    RamDisk,
 };
 
+// A mounted filesystem that stands for a drive.
 struct Drive {
-    std::string root;  // "C:\" or a mount point such as "/media/usb"
-    DriveType type;
+    std::string mountPoint;  // "/media/usb"
+    DriveKind kind;
 };
 
 struct Board {
@@ -31,41 +30,73 @@ struct Board {
     std::string product;
 };
 
-// Environment variables in the order the system lists them; names are looked
-// up without regard to case, as the system the report was written for does.
+// The process's environment, in the order the system lists it.
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
-// Power status bytes: the AC line status and the battery flag.
-inline constexpr std::uint8_t kPowerStatusUnknown = 255;
-inline constexpr std::uint8_t kBatteryHigh = 1;
-inline constexpr std::uint8_t kBatteryLow = 2;
-inline constexpr std::uint8_t kBatteryCritical = 4;
-inline constexpr std::uint8_t kBatteryCharging = 8;
-inline constexpr std::uint8_t kNoSystemBattery = 128;
+// The first three numbers of the kernel's release ("6.1.76-1-amd64" gives 6,
+// 1 and 76), each at most 65535; 0 for a number the release lacks.
+struct KernelVersion {
+    unsigned major = 0;
+    unsigned minor = 0;
+    unsigned patch = 0;
+};
+
+// The first processor as the kernel describes it.
+struct Processor {
+    std::string name;          // "model name" of /proc/cpuinfo (ARM: "Processor")
+    std::string architecture;  // uname machine: "x86_64"
+    // As /proc/cpuinfo writes them; empty where it does not.
+    std::string vendor;  // "GenuineIntel"
+    std::string family;  // "6"
+    std::string model;   // "158"
+    std::string stepping;
+    int online = 0;  // processors online
+};
+
+enum class MainsPower {
+    Unknown,  // no mains supply is known
+    Online,
+    Offline,
+};
+
+// The system battery's state: charging, or else its level.
+enum class BatteryState {
+    Unknown,  // its level cannot be read
+    NoBattery,
+    Charging,
+    High,      // above 66 %
+    Middle,    // from 33 % to 66 %
+    Low,       // below 33 %
+    Critical,  // below 5 %
+};
 
 struct SystemFacts {
     Environment environment;
-    std::string countryName;      // the country's name in its own language
-    std::string languageName;     // the language's name in itself
-    std::string systemDriveRoot;  // the root of the system drive, as a drive root
-    std::vector<Drive> drives;    // in the order the report lists them
+    std::string hostName;    // uname nodename
+    std::string domainName;  // the DNS domain
+    std::string userName;    // the effective user's account name
+    std::string homeFolder;
+    std::string tempFolder;
+    std::string rootFolder;     // where the system's filesystem is mounted: "/"
+    std::string countryName;    // the locale's country, in its own language
+    std::string languageName;   // the locale's language, in itself
+    std::vector<Drive> drives;  // sorted by mount point
     int mouseButtons = 0;
     int soundDevices = 0;
-    int screenWidth = 0;
+    int screenWidth = 0;  // device pixels
     int screenHeight = 0;
     int bitsPerPixel = 0;
     int colourPlanes = 0;
-    // Major version in the low byte, minor in the next byte, build in the
-    // upper 16 bits.
-    std::uint32_t versionWord = 0;
-    // The system's own name where it has one; otherwise the report names the
-    // system from the version numbers.
-    std::optional<std::string> systemName;
-    std::string directXRegistryVersion;
-    std::vector<Board> boards;  // as the system lists them; the last one is shown
-    std::string processorName;
-    std::uint8_t acLineStatus = kPowerStatusUnknown;
-    std::uint8_t batteryFlag = kPowerStatusUnknown;
+    std::string kernelName;  // uname sysname: "Linux"
+    KernelVersion kernelVersion;
+    // The distribution's name; empty when the system names none. Facts not
+    // read from a Linux system may leave it out: the report then names the
+    // system from its version.
+    std::optional<std::string> distribution;
+    std::vector<Board> boards;
+    Processor processor;
+    MainsPower mains = MainsPower::Unknown;
+    BatteryState battery = BatteryState::Unknown;
 };
 
 }  // namespace miravel::platform

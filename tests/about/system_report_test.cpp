@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -9,8 +11,10 @@
 namespace miravel::about {
 namespace {
 
+using platform::BatteryState;
 using platform::Drive;
-using platform::DriveType;
+using platform::DriveKind;
+using platform::MainsPower;
 using platform::SystemFacts;
 
 const NumberSeparators kPoint{".", ","};
@@ -25,12 +29,29 @@ std::vector<std::string> lines(const std::string& report) {
     return result;
 }
 
-std::uint32_t versionWord(std::uint32_t major, std::uint32_t minor, std::uint32_t build) {
-    return major | (minor << 8) | (build << 16);
+SystemFacts linuxComputer() {
+    SystemFacts facts;
+    facts.hostName = "portatil";
+    facts.domainName = "casa.example";
+    facts.userName = "dorvane";
+    facts.kernelName = "Linux";
+    facts.homeFolder = "/home/dorvane";
+    facts.tempFolder = "/tmp";
+    facts.rootFolder = "/";
+    facts.processor = {.name = "Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz",
+                       .architecture = "x86_64",
+                       .vendor = "GenuineIntel",
+                       .family = "6",
+                       .model = "158",
+                       .stepping = "10",
+                       .online = 4};
+    return facts;
 }
 
+// A computer whose environment holds the variables of the system the report
+// was first written for: each wins over the Linux fact of its line.
 SystemFacts windowsComputer() {
-    SystemFacts facts;
+    SystemFacts facts = linuxComputer();
     facts.environment = {
         {"COMPUTERNAME", "ESCRITORIO"},
         {"USERNAME", "dorvane"},
@@ -52,21 +73,18 @@ SystemFacts windowsComputer() {
     };
     facts.countryName = "España";
     facts.languageName = "español";
-    facts.systemDriveRoot = "C:\\";
-    facts.drives = {{"A:\\", DriveType::Removable}, {"C:\\", DriveType::Fixed},   {"D:\\", DriveType::Fixed},
-                    {"E:\\", DriveType::CdRom},     {"R:\\", DriveType::RamDisk}, {"Z:\\", DriveType::Remote}};
+    facts.drives = {{"A:\\", DriveKind::Removable}, {"C:\\", DriveKind::Fixed},   {"D:\\", DriveKind::Fixed},
+                    {"E:\\", DriveKind::Optical},   {"R:\\", DriveKind::RamDisk}, {"Z:\\", DriveKind::Network}};
     facts.mouseButtons = 3;
     facts.soundDevices = 1;
     facts.screenWidth = 1920;
     facts.screenHeight = 1080;
     facts.bitsPerPixel = 32;
     facts.colourPlanes = 1;
-    facts.versionWord = versionWord(6, 1, 7601);
-    facts.directXRegistryVersion = "4.09.00.0904";
+    facts.kernelVersion = {6, 1, 7601};
     facts.boards = {{"ASUSTeK COMPUTER INC.", "P8H61-M LX3"}};
-    facts.processorName = "Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz";
-    facts.acLineStatus = 1;
-    facts.batteryFlag = 128;
+    facts.mains = MainsPower::Online;
+    facts.battery = BatteryState::NoBattery;
     return facts;
 }
 
@@ -92,7 +110,7 @@ TEST(SystemReport, ThirtySixLinesWithExactLabelsAndValues) {
         "Sistema Operativo   : Windows 7",
         "Versión de Windows  : 6.1",
         "Compilación         : 7601",
-        "Versión DirectX     : 9.0c",
+        "Versión DirectX     : ",  // Linux records no DirectX version
         "Placa Base          : ASUSTeK COMPUTER INC. P8H61-M LX3",
         "Procesador          : Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz",
         "Arq. del procesador : AMD64",
@@ -116,8 +134,9 @@ TEST(SystemReport, ThirtySixLinesWithExactLabelsAndValues) {
 
 TEST(SystemReport, LabelsAreTwentyTwoCharactersButTheTwoWhoseValuesBringABlank) {
     SystemFacts empty;
-    empty.acLineStatus = 7;
-    empty.batteryFlag = 9;
+    // States the report has no word for show nothing.
+    empty.mains = static_cast<MainsPower>(7);
+    empty.battery = static_cast<BatteryState>(9);
     const std::vector<std::string> report = lines(systemReport(empty, kPoint));
     ASSERT_EQ(report.size(), 36u);
     for (std::size_t i = 0; i < report.size(); ++i) {
@@ -154,12 +173,12 @@ TEST(SystemReport, LabelsAreTwentyTwoCharactersButTheTwoWhoseValuesBringABlank) 
 TEST(SystemReport, LinuxComputerUsesMountPointsAndItsOwnSystemName) {
     SystemFacts facts;
     facts.environment = {{"PATH", "/usr/bin:/bin"}, {"TEMP", "/tmp"}};
-    facts.systemDriveRoot = "/";
+    facts.rootFolder = "/";
     facts.drives = {
-        {"/", DriveType::Fixed},      {"/home", DriveType::Fixed},     {"/media/usb stick", DriveType::Removable},
-        {"/run", DriveType::RamDisk}, {"/mnt/nas", DriveType::Remote}, {"/media/cdrom", DriveType::CdRom}};
-    facts.systemName = "Debian GNU/Linux 12 (bookworm)";
-    facts.versionWord = versionWord(6, 1, 76);  // 6.1 would name "Windows 7" from the version table
+        {"/", DriveKind::Fixed},      {"/home", DriveKind::Fixed},      {"/media/usb stick", DriveKind::Removable},
+        {"/run", DriveKind::RamDisk}, {"/mnt/nas", DriveKind::Network}, {"/media/cdrom", DriveKind::Optical}};
+    facts.distribution = "Debian GNU/Linux 12 (bookworm)";
+    facts.kernelVersion = {6, 1, 76};  // 6.1 would name "Windows 7" from the version table
     facts.boards = {{"", "B450M"}};
     facts.mouseButtons = -1;
     const std::vector<std::string> report = lines(systemReport(facts, kPoint));
@@ -175,8 +194,88 @@ TEST(SystemReport, LinuxComputerUsesMountPointsAndItsOwnSystemName) {
     EXPECT_EQ(report[18], "Compilación         : 76");
     EXPECT_EQ(report[20], "Placa Base          :  B450M");
     EXPECT_EQ(report[33], "Carpeta Temporal    : /tmp");
-    EXPECT_EQ(report[34], "Carpeta TMP         : ");  // unset: the label alone
+    EXPECT_EQ(report[34], "Carpeta TMP         : ");  // no temporary folder known: the label alone
     EXPECT_EQ(report[35], "Rutas por Defecto   : /usr/bin:/bin");
+}
+
+std::string valueOf(const std::string& line) { return line.substr(line.find(": ") + 2); }
+
+// A line named after a variable shows the Linux fact while no variable of
+// that name is set, and the variable's value, even an empty one, once it is
+// set under any case of its name.
+TEST(SystemReport, VariablesWinOverTheLinuxFactsWhenSet) {
+    struct Row {
+        std::size_t line;
+        const char* variable;
+        const char* linuxValue;
+    };
+    const Row rows[] = {
+        {0, "ComputerName", "portatil"},
+        {1, "UserName", "dorvane"},
+        {2, "UserDomain", "casa.example"},
+        {15, "OS", "Linux"},
+        {22, "PROCESSOR_ARCHITECTURE", "x86_64"},
+        {23, "PROCESSOR_IDENTIFIER", "x86_64 Family 6 Model 158 Stepping 10, GenuineIntel"},
+        {24, "PROCESSOR_LEVEL", "6"},
+        {25, "PROCESSOR_REVISION", "9e0a"},
+        {26, "NUMBER_OF_PROCESSORS", "4"},
+        {29, "SystemRoot", ""},
+        {30, "WinDir", ""},
+        {31, "ProgramFiles", ""},
+        {32, "UserProfile", "/home/dorvane"},
+        {33, "Temp", "/tmp"},
+        {34, "Tmp", "/tmp"},
+        {35, "Path", ""},
+    };
+    for (const Row& row : rows) {
+        SystemFacts facts = linuxComputer();
+        EXPECT_EQ(valueOf(lines(systemReport(facts, kPoint))[row.line]), row.linuxValue) << row.variable;
+        std::string upper = row.variable;
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        facts.environment = {{"HOME", "/elsewhere"}, {upper, "dado"}};
+        EXPECT_EQ(valueOf(lines(systemReport(facts, kPoint))[row.line]), "dado") << row.variable;
+        facts.environment = {{row.variable, ""}, {upper, "segundo"}};
+        EXPECT_EQ(valueOf(lines(systemReport(facts, kPoint))[row.line]), "") << row.variable;
+    }
+    // The system drive's variable names a drive, whose root the line shows.
+    SystemFacts facts = linuxComputer();
+    EXPECT_EQ(lines(systemReport(facts, kPoint))[5], "Disco del Sistema   : / ");
+    facts.environment = {{"systemdrive", "C:"}};
+    EXPECT_EQ(lines(systemReport(facts, kPoint))[5], "Disco del Sistema   : C:\\ ");
+}
+
+TEST(SystemReport, ProcessorIdentifierAndRevisionNeedEveryFigure) {
+    struct Row {
+        const char* architecture;
+        const char* vendor;
+        const char* family;
+        const char* model;
+        const char* stepping;
+        const char* identifier;
+        const char* revision;
+    };
+    const Row rows[] = {
+        {"x86_64", "AuthenticAMD", "23", "8", "2", "x86_64 Family 23 Model 8 Stepping 2, AuthenticAMD", "0802"},
+        {"x86_64", "", "6", "158", "10", "", "9e0a"},
+        {"x86_64", "GenuineIntel", "6", "", "10", "", ""},
+        {"x86_64", "GenuineIntel", "6", "256", "1", "x86_64 Family 6 Model 256 Stepping 1, GenuineIntel", ""},
+        {"aarch64", "ARM", "8", "1", "r0p1", "aarch64 Family 8 Model 1 Stepping r0p1, ARM", ""},
+        {"x86_64", "GenuineIntel", "6", "12abc", "99999999999",
+         "x86_64 Family 6 Model 12abc Stepping 99999999999, GenuineIntel", ""},
+        {"x86_64", "GenuineIntel", "6", "12abc", "3", "x86_64 Family 6 Model 12abc Stepping 3, GenuineIntel", "0c03"},
+        {"", "", "", "", "", "", ""},
+    };
+    for (const Row& row : rows) {
+        SystemFacts facts;
+        facts.processor.architecture = row.architecture;
+        facts.processor.vendor = row.vendor;
+        facts.processor.family = row.family;
+        facts.processor.model = row.model;
+        facts.processor.stepping = row.stepping;
+        const std::vector<std::string> report = lines(systemReport(facts, kPoint));
+        EXPECT_EQ(valueOf(report[23]), row.identifier) << row.model << " " << row.stepping;
+        EXPECT_EQ(valueOf(report[25]), row.revision) << row.model << " " << row.stepping;
+    }
 }
 
 TEST(SystemReport, LastBoardListedIsShown) {
@@ -190,8 +289,8 @@ TEST(EnvironmentValue, NamesMatchWithoutRegardToCaseExactSpellingFirst) {
     EXPECT_EQ(environmentValue(environment, "Path"), "/bin");
     EXPECT_EQ(environmentValue(environment, "Temp"), "/t1");
     EXPECT_EQ(environmentValue(environment, "TEMP"), "/t2");
-    EXPECT_EQ(environmentValue(environment, "Tmp"), "");
-    EXPECT_EQ(environmentValue(environment, "Pat"), "");
+    EXPECT_EQ(environmentValue(environment, "Tmp"), std::nullopt);
+    EXPECT_EQ(environmentValue(environment, "Pat"), std::nullopt);
     EXPECT_EQ(environmentValue(environment, "Empty"), "");
 }
 
@@ -200,7 +299,7 @@ TEST(NumberForms, SignedAndPlain) {
     EXPECT_EQ(signedForm(3), " 3");
     EXPECT_EQ(signedForm(-7), "-7");
     SystemFacts facts;
-    facts.versionWord = versionWord(4, 10, 1998);
+    facts.kernelVersion = {4, 10, 1998};
     const std::vector<std::string> report = lines(systemReport(facts, kPoint));
     EXPECT_EQ(report[16], "Sistema Operativo   : Windows 98");
     EXPECT_EQ(report[17], "Versión de Windows  : 4.10");
@@ -217,17 +316,27 @@ TEST(ColourCount, PowersOfTwoGroupedWithTheUsersSeparator) {
     EXPECT_EQ(colourCount(48, 1, ","), "281,474,976,710,656");
 }
 
-TEST(WordPackers, SplitAsTheVersionWordIsRead) {
-    EXPECT_EQ(LoWord(0x1DB10106), 0x0106);
-    EXPECT_EQ(HiWord(0x1DB10106), 7601);
-    EXPECT_EQ(LoByte(0x0A04), 4);
-    EXPECT_EQ(HiByte(0x0A04), 10);
-    // The high word is a truncating division: a negative value does not give
-    // its upper 16 bits.
-    EXPECT_EQ(HiWord(-65536), 65535);
-    EXPECT_EQ(HiWord(-1), 0);
-    EXPECT_EQ(LoByte(-1), 255);
-    EXPECT_EQ(HiByte(-256), 255);
+TEST(KernelVersion, ReadAsTheReportsVersionWordHoldsIt) {
+    struct Row {
+        platform::KernelVersion version;
+        const char* text;
+        unsigned build;
+    };
+    const Row rows[] = {
+        {{6, 1, 76}, "6.1", 76},
+        {{6, 1, 7601}, "6.1", 7601},
+        // A byte each for the major and minor numbers, 15 bits for the build.
+        {{300, 1, 70000}, "44.1", 32767},
+        {{6, 255, 32767}, "6.255", 32767},
+        {{65535, 65535, 65535}, "255.255", 32767},
+        // A minor number of 128 or more is read as it is.
+        {{6, 200, 0}, "6.200", 0},
+        {{0, 0, 0}, "0.0", 0},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(versionText(row.version), row.text) << row.text;
+        EXPECT_EQ(buildNumber(row.version), row.build) << row.text;
+    }
 }
 
 TEST(SystemNames, EveryRowOfTheVersionTable) {
@@ -292,20 +401,23 @@ TEST(DirectXNames, EveryRowOfTheTableAndNearMisses) {
         {"", ""},
         {" 4.09.00.0904", ""},
     };
-    for (const auto& [text, name] : rows) EXPECT_EQ(GetDirectXVersion(text), name) << text;
+    for (const auto& [text, name] : rows) EXPECT_EQ(directXName(text), name) << text;
 }
 
-TEST(PowerWords, AcLineAndBatteryFlagAsWholeValues) {
-    const std::pair<int, const char*> acRows[] = {
-        {0, "Desconectado"}, {1, "Conectado"}, {255, "Desconocido"}, {2, ""}, {128, ""}};
-    for (const auto& [value, word] : acRows) EXPECT_EQ(acLineWord(static_cast<std::uint8_t>(value)), word) << value;
-    const std::pair<int, const char*> batteryRows[] = {
-        {0, "Desconocido"},        {1, "Alta"},          {2, "Baja"}, {4, "Crítica"}, {8, "Cargando"},
-        {128, "No posee Batería"}, {255, "Desconocido"}, {9, ""},     {6, ""},        {3, ""},
+TEST(PowerWords, MainsAndBatteryStates) {
+    const std::pair<MainsPower, const char*> mainsRows[] = {
+        {MainsPower::Offline, "Desconectado"}, {MainsPower::Online, "Conectado"}, {MainsPower::Unknown, "Desconocido"}};
+    for (const auto& [mains, word] : mainsRows) EXPECT_EQ(mainsPowerWord(mains), word) << word;
+    const std::pair<BatteryState, const char*> batteryRows[] = {
+        {BatteryState::Middle, "Desconocido"},
+        {BatteryState::High, "Alta"},
+        {BatteryState::Low, "Baja"},
+        {BatteryState::Critical, "Crítica"},
+        {BatteryState::Charging, "Cargando"},
+        {BatteryState::NoBattery, "No posee Batería"},
+        {BatteryState::Unknown, "Desconocido"},
     };
-    for (const auto& [value, word] : batteryRows) {
-        EXPECT_EQ(batteryWord(static_cast<std::uint8_t>(value)), word) << value;
-    }
+    for (const auto& [battery, word] : batteryRows) EXPECT_EQ(batteryWord(battery), word) << word;
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ std::string closedBase() { return "http://127.0.0.1:" + std::to_string(testing::
 
 class FindCommandTest : public ::testing::Test {
 protected:
-    FindCommandTest() : network_(curl_, log), window_(log), pages_(window_, calls_, boxes, scratch.path()) {
+    FindCommandTest() : network_(curl_, log), window_(log), pages_(window_, calls_, scratch.path()) {
         fields.ip = "10.0.0.1";
         fields.hostName = "antes";
     }
@@ -42,7 +42,7 @@ protected:
     }
     // The command with both primary names on one server, as the tests host it.
     void find(const std::string& primaryBase, const std::string& mirrorBase) {
-        findMyAddress(fields, calls_, pages_, ipServiceEndpoints(primaryBase, primaryBase, mirrorBase));
+        findMyAddress(fields, calls_, pages_, boxes, ipServiceEndpoints(primaryBase, primaryBase, mirrorBase));
     }
 
     LoopbackHttpServer primary;
@@ -100,7 +100,7 @@ TEST_F(FindCommandTest, EachQueryChoosesItsServerByItself) {
     answer(mirror, "203.0.113.9", "espejo.example");
     primary.serve("/ip/HostName.php", {.body = "primario.example"});
     const auto endpoints = ipServiceEndpoints(closedBase(), primary.address(), mirror.address());
-    findMyAddress(fields, calls_, pages_, endpoints);
+    findMyAddress(fields, calls_, pages_, boxes, endpoints);
     EXPECT_EQ(fields.ip, "203.0.113.9");
     EXPECT_EQ(fields.hostName, "primario.example");
     EXPECT_EQ(mirror.requests("/ip/HostName.php"), 0);
@@ -150,7 +150,7 @@ TEST_F(FindCommandTest, TheHostNameWrittenSecondIsTheOneThatStays) {
     // When neither host-name server answers, the prompt put back by the
     // address write stays.
     primary.serve("/ip/HostName.php", {.body = "otro"});
-    findMyAddress(fields, calls_, pages_, ipServiceEndpoints(primary.address(), closedBase(), closedBase()));
+    findMyAddress(fields, calls_, pages_, boxes, ipServiceEndpoints(primary.address(), closedBase(), closedBase()));
     EXPECT_EQ(fields.hostName, kPrompt);
 }
 
@@ -249,7 +249,7 @@ TEST_F(FindCommandTest, AnEmptyHostNameMirrorLooksUpTheNameOfTheAddressJustFound
         const std::string addressServer = row.addressReply ? primary.address() : closedBase();
         ServiceEndpoints endpoints = ipServiceEndpoints(addressServer, closedBase(), closedBase());
         endpoints.mirrorHostName = "";
-        findMyAddress(fields, calls_, pages_, endpoints);
+        findMyAddress(fields, calls_, pages_, boxes, endpoints);
         const std::string shown = row.addressReply ? row.addressReply : "(none)";
         EXPECT_EQ(fields.hostName, row.hostName) << shown;
         const bool looked =
@@ -262,7 +262,7 @@ TEST_F(FindCommandTest, AnEmptyHostNameMirrorLooksUpTheNameOfTheAddressJustFound
     answer(primary, "127.0.0.1", "primario.example");
     ServiceEndpoints endpoints = ipServiceEndpoints(primary.address(), primary.address(), closedBase());
     endpoints.mirrorHostName = "";
-    findMyAddress(fields, calls_, pages_, endpoints);
+    findMyAddress(fields, calls_, pages_, boxes, endpoints);
     EXPECT_EQ(fields.hostName, "primario.example");
     EXPECT_EQ(std::count(log.begin(), log.end(), "reverse 127.0.0.1"), 0);
 }
@@ -285,10 +285,11 @@ TEST(FindCommandTime, ADrippingServerUsesUpTheCommandsTimeAndTheRestIsNotAsked) 
                                    .command = std::chrono::seconds(3),
                                    .maxReplyBytes = 4096});
     platform::DirectNetworkCalls calls(network);
-    PageFetch pages(window, calls, boxes, scratch.path());
+    PageFetch pages(window, calls, scratch.path());
     testing::PlainFields fields;
     fields.ip = "10.0.0.1";
-    findMyAddress(fields, calls, pages, ipServiceEndpoints(primary.address(), primary.address(), mirror.address()));
+    findMyAddress(fields, calls, pages, boxes,
+                  ipServiceEndpoints(primary.address(), primary.address(), mirror.address()));
     EXPECT_EQ(boxes.shown, std::vector<Shown>{kOfflineBox});
     EXPECT_EQ(fields.ip, "");
     EXPECT_EQ(fields.hostName, kPrompt) << "neither host-name server was asked";
@@ -298,7 +299,8 @@ TEST(FindCommandTime, ADrippingServerUsesUpTheCommandsTimeAndTheRestIsNotAsked) 
 
     // The next command has its full time again.
     primary.serve("/ip/", {.body = "198.51.100.1\n"});
-    findMyAddress(fields, calls, pages, ipServiceEndpoints(primary.address(), primary.address(), mirror.address()));
+    findMyAddress(fields, calls, pages, boxes,
+                  ipServiceEndpoints(primary.address(), primary.address(), mirror.address()));
     EXPECT_EQ(fields.ip, "198.51.100.1");
     EXPECT_EQ(fields.hostName, "primario.example");
 }
@@ -327,9 +329,10 @@ TEST(FindCommandTime, TimeSpentOnAMessageBoxIsNotNetworkTime) {
                                    .command = std::chrono::seconds(1),
                                    .maxReplyBytes = 4096});
     platform::DirectNetworkCalls calls(network);
-    PageFetch pages(window, calls, reader, scratch.path());
+    PageFetch pages(window, calls, scratch.path());
     testing::PlainFields fields;
-    findMyAddress(fields, calls, pages, ipServiceEndpoints(primary.address(), primary.address(), primary.address()));
+    findMyAddress(fields, calls, pages, reader,
+                  ipServiceEndpoints(primary.address(), primary.address(), primary.address()));
     EXPECT_EQ(reader.shown, 1);
     EXPECT_EQ(fields.ip, "");
     EXPECT_EQ(fields.hostName, "primario.example") << "the host name was still asked after the box";
@@ -388,7 +391,7 @@ struct PendingRunSetting {
     EventLog log;
     testing::RecordingWindow window{log};
     PendingCalls calls;
-    PageFetch pages{window, calls, boxes, scratch.path()};
+    PageFetch pages{window, calls, scratch.path()};
     testing::PlainFields fields;
     ServiceEndpoints endpoints = ipServiceEndpoints("http://a", "http://h", "http://m");
 };
@@ -398,7 +401,7 @@ struct PendingRunSetting {
 TEST(FindCommandRun, ASecondStartWhileARunWaitsAsksNothing) {
     PendingRunSetting setting;
     auto& [boxes, scratch, log, window, calls, pages, fields, endpoints] = setting;
-    FindCommand command(fields, calls, pages, endpoints);
+    FindCommand command(fields, calls, pages, boxes, endpoints);
     int ended = 0;
     ASSERT_TRUE(command.start([&] { ++ended; }));
     EXPECT_FALSE(command.start([&] { ++ended; }));
@@ -426,7 +429,7 @@ TEST(FindCommandRun, ACancelledRunTakesNoFurtherStep) {
         fields.ip = "10.0.0.1";
         int ended = 0;
         {
-            FindCommand command(fields, calls, pages, endpoints);
+            FindCommand command(fields, calls, pages, boxes, endpoints);
             ASSERT_TRUE(command.start([&] { ++ended; }));
             for (int step = 0; step < answeredBefore; ++step) calls.answer(step != 1);  // a failed download at 1
             command.cancel();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "lookup/fetch_failure_box.h"
 #include "lookup/find_command.h"
 #include "lookup/page_fetch.h"
 #include "platform/network.h"
@@ -113,10 +114,17 @@ public:
     int ipWrites = 0;
 };
 
-// A whole fetch, for a window and a network that go on at once.
-inline std::string fetchNow(lookup::PageFetch& pages, const std::string& url) {
+// A whole fetch, for a window, a network and boxes that go on at once.
+inline std::string fetchNow(lookup::PageFetch& pages, platform::MessageBoxes& boxes, const std::string& url) {
     std::string reply = "(no reply)";
-    pages.GetPage(url, [&](std::string text) { reply = std::move(text); });
+    pages.fetch(url, [&](lookup::PageResult page) {
+        if (page) {
+            reply = std::move(*page);
+            return;
+        }
+        // As the find command does: the failure's box, then nothing.
+        lookup::showFetchFailure(boxes, page.error(), [&] { reply = ""; });
+    });
     return reply;
 }
 

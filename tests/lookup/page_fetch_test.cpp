@@ -21,9 +21,9 @@ using testing::kOfflineBox;
 
 class PageFetchTest : public ::testing::Test {
 protected:
-    PageFetchTest() : network_(curl_, log), window_(log), fetch_(window_, calls_, boxes, scratch.path()) {}
+    PageFetchTest() : network_(curl_, log), window_(log), fetch_(window_, calls_, scratch.path()) {}
 
-    std::string fetch(const std::string& path) { return testing::fetchNow(fetch_, server.address(path)); }
+    std::string fetch(const std::string& path) { return testing::fetchNow(fetch_, boxes, server.address(path)); }
     void expectPointerBusyOnlyAroundTheDownload(const std::string& path) {
         const EventLog expected{"busy", "yield", "download " + server.address(path), "default"};
         EXPECT_EQ(log, expected);
@@ -69,7 +69,7 @@ TEST_F(PageFetchTest, EveryFailedDownloadIsReportedOnceAndGivesNothing) {
 
 TEST_F(PageFetchTest, NothingListeningIsReportedLikeAnyFailedDownload) {
     const std::string closed = "http://127.0.0.1:" + std::to_string(testing::closedLoopbackPort()) + "/ip/";
-    EXPECT_EQ(testing::fetchNow(fetch_, closed), "");
+    EXPECT_EQ(testing::fetchNow(fetch_, boxes, closed), "");
     EXPECT_EQ(boxes.shown, std::vector<Shown>{kOfflineBox});
     EXPECT_EQ(log.back(), "default");
 }
@@ -115,10 +115,10 @@ TEST_F(PageFetchTest, ATemporaryFileThatCannotBeCreatedOrWrittenIsNamedAsALocalF
     for (const Row& row : {Row{readOnly, EACCES}, Row{missing, ENOENT}}) {
         boxes.shown.clear();
         log.clear();
-        PageFetch local(window_, calls_, boxes, row.folder);
+        PageFetch local(window_, calls_, row.folder);
         {
             const OrdinaryFileUser user;
-            EXPECT_EQ(testing::fetchNow(local, server.address("/ip/")), "");
+            EXPECT_EQ(testing::fetchNow(local, boxes, server.address("/ip/")), "");
         }
         const Shown expected{"Descripción: No se pudo crear el archivo temporal en " + row.folder.string() + ": " +
                                  (row.number == EACCES ? "Permiso denegado" : "No se encontró el archivo"),
@@ -162,6 +162,36 @@ TEST_F(PageFetchTest, AFileThatCannotBeReadShowsTheErrorPairAndIsNotLeftBehind) 
     EXPECT_EQ(boxes.shown[0].style, platform::MessageStyle{platform::MessageIcon::Critical});
     expectPointerBusyOnlyAroundTheDownload("/ip/");
     EXPECT_TRUE(scratch.isEmpty());
+}
+
+// The fetch shows nothing itself: it hands back why it failed, and the
+// command that asked chooses what to tell the user.
+TEST_F(PageFetchTest, FailuresComeBackTypedWithoutABox) {
+    server.serve("/missing", {.status = 404, .body = "no"});
+    PageResult result;
+    fetch_.fetch(server.address("/missing"), [&](PageResult page) { result = std::move(page); });
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().error, FetchError::ServerOffline);
+
+    const std::filesystem::path missing = scratch.path() / "no-existe";
+    PageFetch local(window_, calls_, missing);
+    local.fetch(server.address("/missing"), [&](PageResult page) { result = std::move(page); });
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().error, FetchError::TemporaryFileNotCreated);
+    EXPECT_EQ(result.error().reason, std::error_code(ENOENT, std::generic_category()));
+    EXPECT_EQ(result.error().place, missing.string());
+
+    result = "(nothing yet)";
+    {
+        const testing::FileSizeLimit tiny(4);
+        server.serve("/ip/", {.body = "203.0.113.7"});
+        fetch_.fetch(server.address("/ip/"), [&](PageResult page) { result = std::move(page); });
+    }
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().error, FetchError::TemporaryFileNotWritten);
+    EXPECT_EQ(result.error().reason, std::error_code(EFBIG, std::generic_category()));
+    EXPECT_TRUE(result.error().place.starts_with(scratch.path().string())) << result.error().place;
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(PageFetchTest, BytesThatAreNotUtf8ArriveAsLatin1Characters) {

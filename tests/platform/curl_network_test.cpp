@@ -81,7 +81,8 @@ TEST(CurlNetwork, DownloadWritesTheReplyBytesAndFailsOnBadOutcomes) {
         if (row.succeeds) {
             EXPECT_EQ(contentOf(file), row.content) << row.path;
         } else {
-            EXPECT_EQ(result.error().fileError, 0) << "the server's fault, not the file's: " << row.path;
+            EXPECT_EQ(result.error().error, NetworkError::ServerFailed)
+                << "the server's fault, not the file's: " << row.path;
         }
     }
 }
@@ -174,7 +175,8 @@ TEST(CurlNetwork, AFileThatCannotBeWrittenGivesTheSystemsReason) {
         result = network.downloadToFile(server.address("/ip/"), file.descriptor());
     }
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().fileError, EFBIG);
+    EXPECT_EQ(result.error().error, NetworkError::FileNotWritten);
+    EXPECT_EQ(result.error().reason, std::error_code(EFBIG, std::generic_category()));
 }
 
 // cancel() from another thread ends a transfer at once, the server dripping its

@@ -45,13 +45,6 @@ protected:
         return {root_, std::move(environment), host};
     }
 
-    std::string value(const SystemFacts& facts, const std::string& name) {
-        for (const auto& [variable, text] : facts.environment) {
-            if (variable == name) return text;
-        }
-        return "<unset>";
-    }
-
     fs::path root_;
 };
 
@@ -66,62 +59,96 @@ const char* kCpuInfo =
     "processor\t: 1\n"
     "model name\t: Another\n";
 
-TEST_F(FakeComputer, UnsetVariablesComeFromTheirLinuxSources) {
+TEST_F(FakeComputer, HostUserProcessorAndFoldersFromTheirLinuxSources) {
     write("/proc/cpuinfo", kCpuInfo);
     write("/etc/resolv.conf", "# resolver\nsearch lan\ndomain casa.example\nnameserver 127.0.0.53\n");
     const SystemFacts facts = linuxSystemFacts(sources({{"PATH", "/usr/bin"}, {"Temp", "/var/tmp"}}));
-    EXPECT_EQ(value(facts, "ComputerName"), "portatil");
-    EXPECT_EQ(value(facts, "UserName"), "dorvane");
-    EXPECT_EQ(value(facts, "UserDomain"), "casa.example");
-    EXPECT_EQ(value(facts, "OS"), "Linux");
-    EXPECT_EQ(value(facts, "PROCESSOR_ARCHITECTURE"), "x86_64");
-    EXPECT_EQ(value(facts, "PROCESSOR_IDENTIFIER"), "x86_64 Family 6 Model 158 Stepping 10, GenuineIntel");
-    EXPECT_EQ(value(facts, "PROCESSOR_LEVEL"), "6");
-    EXPECT_EQ(value(facts, "PROCESSOR_REVISION"), "9e0a");
-    EXPECT_EQ(value(facts, "NUMBER_OF_PROCESSORS"), "4");
-    EXPECT_EQ(value(facts, "UserProfile"), "/home/dorvane");
-    EXPECT_EQ(value(facts, "Tmp"), "/tmp");
-    // A set variable wins, whatever the case of its name, and gets no fallback.
-    EXPECT_EQ(value(facts, "Temp"), "/var/tmp");
-    EXPECT_EQ(value(facts, "PATH"), "/usr/bin");
-    // No Linux source: left unset, so the report shows the label alone.
-    EXPECT_EQ(value(facts, "SystemRoot"), "<unset>");
-    EXPECT_EQ(value(facts, "WinDir"), "<unset>");
-    EXPECT_EQ(value(facts, "ProgramFiles"), "<unset>");
-    EXPECT_EQ(facts.processorName, "Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz");
-    EXPECT_EQ(facts.systemDriveRoot, "/");
-    EXPECT_EQ(facts.directXRegistryVersion, "");
+    EXPECT_EQ(facts.hostName, "portatil");
+    EXPECT_EQ(facts.userName, "dorvane");
+    EXPECT_EQ(facts.domainName, "casa.example");
+    EXPECT_EQ(facts.kernelName, "Linux");
+    EXPECT_EQ(facts.homeFolder, "/home/dorvane");
+    EXPECT_EQ(facts.tempFolder, "/tmp");
+    EXPECT_EQ(facts.rootFolder, "/");
+    EXPECT_EQ(facts.processor.name, "Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz");
+    EXPECT_EQ(facts.processor.architecture, "x86_64");
+    EXPECT_EQ(facts.processor.vendor, "GenuineIntel");
+    EXPECT_EQ(facts.processor.family, "6");
+    EXPECT_EQ(facts.processor.model, "158");
+    EXPECT_EQ(facts.processor.stepping, "10");
+    EXPECT_EQ(facts.processor.online, 4);
+    // The environment is kept as it is, for the report's variables.
+    const Environment expected = {{"PATH", "/usr/bin"}, {"Temp", "/var/tmp"}};
+    EXPECT_EQ(facts.environment, expected);
+    // The report's lines from these facts: a set variable wins, an unset one
+    // shows the Linux fact, one without a Linux fact shows nothing.
+    const std::string report = about::systemReport(facts, {});
+    for (const char* line :
+         {"Nombre de PC        : portatil\r\n", "Usuario de Dominio  : casa.example\r\n",
+          "Id. del procesador  : x86_64 Family 6 Model 158 Stepping 10, GenuineIntel\r\n",
+          "Rev. del Procesador : 9e0a\r\n", "Num. de Procesadores: 4\r\n", "Carpeta Temporal    : /var/tmp\r\n",
+          "Carpeta TMP         : /tmp\r\n", "Carpeta Raíz        : \r\n", "Disco del Sistema   : / \r\n"}) {
+        EXPECT_NE(report.find(line), std::string::npos) << line;
+    }
+    EXPECT_TRUE(report.ends_with("Rutas por Defecto   : /usr/bin"));
 }
 
 TEST_F(FakeComputer, DnsDomainFromTheHostNameFirstAndNothingWithoutASource) {
     LinuxFactSources withDot = sources();
     withDot.host.nodeName = "pc.oficina.example";
-    EXPECT_EQ(value(linuxSystemFacts(withDot), "UserDomain"), "oficina.example");
-    EXPECT_EQ(value(linuxSystemFacts(sources()), "UserDomain"), "<unset>");
-    EXPECT_EQ(value(linuxSystemFacts(sources()), "PROCESSOR_IDENTIFIER"), "<unset>");
-    EXPECT_EQ(linuxSystemFacts(sources()).processorName, "");
+    EXPECT_EQ(linuxSystemFacts(withDot).domainName, "oficina.example");
+    const SystemFacts facts = linuxSystemFacts(sources());
+    EXPECT_EQ(facts.domainName, "");
+    EXPECT_EQ(facts.processor.name, "");
+    EXPECT_EQ(facts.processor.vendor, "");
 }
 
-TEST_F(FakeComputer, SystemDriveVariableKeepsItsBackslashForm) {
-    EXPECT_EQ(linuxSystemFacts(sources({{"systemdrive", "C:"}})).systemDriveRoot, "C:\\");
+TEST_F(FakeComputer, ProcessorNameFromModelNameElseTheArmProcessorLine) {
+    struct Row {
+        const char* cpuInfo;
+        const char* name;
+    };
+    const Row rows[] = {
+        {kCpuInfo, "Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz"},
+        {"Processor\t: ARMv7 Processor rev 4 (v7l)\nprocessor\t: 0\nBogoMIPS\t: 38.40\n",
+         "ARMv7 Processor rev 4 (v7l)"},
+        {"processor\t: 0\nmodel name\t: ARMv8 Cortex-A72\nProcessor\t: other\n", "ARMv8 Cortex-A72"},
+        {"processor\t: 0\n", ""},
+    };
+    for (const Row& row : rows) {
+        write("/proc/cpuinfo", row.cpuInfo);
+        EXPECT_EQ(linuxSystemFacts(sources()).processor.name, row.name) << row.cpuInfo;
+    }
 }
 
 TEST_F(FakeComputer, VersionFromTheKernelAndNameFromOsRelease) {
     write("/etc/os-release", "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nID=debian\n");
     const SystemFacts facts = linuxSystemFacts(sources());
-    EXPECT_EQ(facts.versionWord, 6u | (1u << 8) | (76u << 16));
-    EXPECT_EQ(facts.systemName, "Debian GNU/Linux 12 (bookworm)");
+    EXPECT_EQ(facts.kernelVersion.major, 6u);
+    EXPECT_EQ(facts.kernelVersion.minor, 1u);
+    EXPECT_EQ(facts.kernelVersion.patch, 76u);
+    EXPECT_EQ(facts.distribution, "Debian GNU/Linux 12 (bookworm)");
 
     LinuxFactSources other = sources();
     other.host.kernelRelease = "5.15.0-91-generic";
     fs::remove(root_ / "etc/os-release");
     write("/usr/lib/os-release", "NAME=Ubuntu\nVERSION='22.04.3 LTS (Jammy Jellyfish)'\n");
     const SystemFacts ubuntu = linuxSystemFacts(other);
-    EXPECT_EQ(ubuntu.versionWord, 5u | (15u << 8));
-    EXPECT_EQ(ubuntu.systemName, "Ubuntu 22.04.3 LTS (Jammy Jellyfish)");
+    EXPECT_EQ(ubuntu.kernelVersion.major, 5u);
+    EXPECT_EQ(ubuntu.kernelVersion.minor, 15u);
+    EXPECT_EQ(ubuntu.kernelVersion.patch, 0u);
+    EXPECT_EQ(ubuntu.distribution, "Ubuntu 22.04.3 LTS (Jammy Jellyfish)");
 
+    // Without either file the line stays empty: no name from the version table.
     fs::remove(root_ / "usr/lib/os-release");
-    EXPECT_EQ(linuxSystemFacts(other).systemName, "");
+    EXPECT_EQ(linuxSystemFacts(other).distribution, "");
+
+    // Each number saturates at 65535; the release's other parts are not numbers.
+    other.host.kernelRelease = "7.99999.3x";
+    const KernelVersion huge = linuxSystemFacts(other).kernelVersion;
+    EXPECT_EQ(huge.major, 7u);
+    EXPECT_EQ(huge.minor, 65535u);
+    EXPECT_EQ(huge.patch, 3u);
 }
 
 TEST_F(FakeComputer, DrivesByKindSortedWithPseudoFilesystemsAndFilesLeftOut) {
@@ -151,19 +178,19 @@ TEST_F(FakeComputer, DrivesByKindSortedWithPseudoFilesystemsAndFilesLeftOut) {
     write("/sys/block/nvme0n1/removable", "0\n");
     write("/sys/block/sdb/removable", "1\n");
     const std::vector<Drive> expected = {
-        {"/", DriveType::Fixed},
-        {"/boot/efi", DriveType::Fixed},
-        {"/media/cdrom", DriveType::CdRom},
-        {"/media/dorvane/USB KEY", DriveType::Removable},
-        {"/mnt/nas", DriveType::RamDisk},  // the later mount hides the share
-        {"/mnt/share", DriveType::Remote},
-        {"/run", DriveType::RamDisk},
+        {"/", DriveKind::Fixed},
+        {"/boot/efi", DriveKind::Fixed},
+        {"/media/cdrom", DriveKind::Optical},
+        {"/media/dorvane/USB KEY", DriveKind::Removable},
+        {"/mnt/nas", DriveKind::RamDisk},  // the later mount hides the share
+        {"/mnt/share", DriveKind::Network},
+        {"/run", DriveKind::RamDisk},
     };
     const std::vector<Drive> drives = mountedDrives(root_);
     ASSERT_EQ(drives.size(), expected.size());
     for (std::size_t i = 0; i < drives.size(); ++i) {
-        EXPECT_EQ(drives[i].root, expected[i].root);
-        EXPECT_EQ(drives[i].type, expected[i].type) << drives[i].root;
+        EXPECT_EQ(drives[i].mountPoint, expected[i].mountPoint);
+        EXPECT_EQ(drives[i].kind, expected[i].kind) << drives[i].mountPoint;
     }
 }
 
@@ -180,80 +207,80 @@ TEST_F(FakeComputer, BoardFromDmiAndNoneWithoutIt) {
 struct PowerCase {
     const char* name;
     std::vector<std::pair<std::string, std::string>> files;
-    std::uint8_t acLine;
-    std::string batteryWord;  // as the report shows the battery flag
+    MainsPower mains;
+    std::string batteryWord;  // as the report shows the battery's state
 };
 
 TEST_F(FakeComputer, PowerSuppliesGiveTheReportsWords) {
     const std::string kLargest = "9223372036854775807";
     // clang-format off
     const PowerCase cases[] = {
-        {"desktop without supplies", {}, kPowerStatusUnknown, "No posee Batería"},
+        {"desktop without supplies", {}, MainsPower::Unknown, "No posee Batería"},
         {"plugged, high, full",
          {{"AC/type", "Mains"}, {"AC/online", "1"}, {"BAT0/type", "Battery"}, {"BAT0/capacity", "100"},
           {"BAT0/status", "Full"}},
-         1, "Alta"},
+         MainsPower::Online, "Alta"},
         {"unplugged, low",
          {{"AC/type", "Mains"}, {"AC/online", "0"}, {"BAT0/type", "Battery"}, {"BAT0/capacity", "20"},
           {"BAT0/status", "Discharging"}},
-         0, "Baja"},
-        {"critical", {{"BAT0/type", "Battery"}, {"BAT0/capacity", "4"}}, kPowerStatusUnknown, "Crítica"},
-        // No level bit between low and high: the flag 0, whose word is "Desconocido".
-        {"middle, neither high nor low", {{"BAT0/type", "Battery"}, {"BAT0/capacity", "50"}}, kPowerStatusUnknown,
+         MainsPower::Offline, "Baja"},
+        {"critical", {{"BAT0/type", "Battery"}, {"BAT0/capacity", "4"}}, MainsPower::Unknown, "Crítica"},
+        // No word for a level between low and high but "Desconocido".
+        {"middle, neither high nor low", {{"BAT0/type", "Battery"}, {"BAT0/capacity", "50"}}, MainsPower::Unknown,
          "Desconocido"},
         // Charging is reported alone whatever the level: the words know no
         // combination of a level with charging.
         {"middle and charging",
          {{"BAT0/type", "Battery"}, {"BAT0/capacity", "50"}, {"BAT0/status", "Charging"}},
-         kPowerStatusUnknown, "Cargando"},
+         MainsPower::Unknown, "Cargando"},
         {"plugged, high and charging",
          {{"AC/type", "Mains"}, {"AC/online", "1"}, {"BAT0/type", "Battery"}, {"BAT0/capacity", "80"},
           {"BAT0/status", "Charging"}},
-         1, "Cargando"},
+         MainsPower::Online, "Cargando"},
         {"low and charging",
          {{"BAT0/type", "Battery"}, {"BAT0/capacity", "3"}, {"BAT0/status", "Charging"}},
-         kPowerStatusUnknown, "Cargando"},
+         MainsPower::Unknown, "Cargando"},
         {"plugged but not charging",
          {{"BAT0/type", "Battery"}, {"BAT0/capacity", "80"}, {"BAT0/status", "Not charging"}},
-         kPowerStatusUnknown, "Alta"},
+         MainsPower::Unknown, "Alta"},
         {"energy figures",
          {{"BAT1/type", "Battery"}, {"BAT1/energy_now", "10"}, {"BAT1/energy_full", "40"}},
-         kPowerStatusUnknown, "Baja"},
+         MainsPower::Unknown, "Baja"},
         {"charge figures",
          {{"BAT1/type", "Battery"}, {"BAT1/charge_now", "3900000"}, {"BAT1/charge_full", "4000000"}},
-         kPowerStatusUnknown, "Alta"},
+         MainsPower::Unknown, "Alta"},
         // Absurd figures neither overflow nor read as a level they are not.
         {"largest energy now", {{"BAT0/type", "Battery"}, {"BAT0/energy_now", kLargest}, {"BAT0/energy_full", "100"}},
-         kPowerStatusUnknown, "Alta"},
+         MainsPower::Unknown, "Alta"},
         {"largest energy full",
          {{"BAT0/type", "Battery"}, {"BAT0/energy_now", kLargest}, {"BAT0/energy_full", kLargest}},
-         kPowerStatusUnknown, "Alta"},
+         MainsPower::Unknown, "Alta"},
         {"energy beyond 64 bits",
          {{"BAT0/type", "Battery"}, {"BAT0/energy_now", "99999999999999999999"}, {"BAT0/energy_full", "100"}},
-         kPowerStatusUnknown, "Desconocido"},
+         MainsPower::Unknown, "Desconocido"},
         {"negative energy", {{"BAT0/type", "Battery"}, {"BAT0/energy_now", "-5"}, {"BAT0/energy_full", "100"}},
-         kPowerStatusUnknown, "Desconocido"},
+         MainsPower::Unknown, "Desconocido"},
         {"zero full", {{"BAT0/type", "Battery"}, {"BAT0/energy_now", "5"}, {"BAT0/energy_full", "0"}},
-         kPowerStatusUnknown, "Desconocido"},
-        {"capacity above 100", {{"BAT0/type", "Battery"}, {"BAT0/capacity", "101"}}, kPowerStatusUnknown, "Alta"},
+         MainsPower::Unknown, "Desconocido"},
+        {"capacity above 100", {{"BAT0/type", "Battery"}, {"BAT0/capacity", "101"}}, MainsPower::Unknown, "Alta"},
         {"capacity not a number falls back to energy",
          {{"BAT0/type", "Battery"}, {"BAT0/capacity", "12abc"}, {"BAT0/energy_now", "1"}, {"BAT0/energy_full", "100"}},
-         kPowerStatusUnknown, "Crítica"},
-        {"no figures", {{"BAT0/type", "Battery"}}, kPowerStatusUnknown, "Desconocido"},
+         MainsPower::Unknown, "Crítica"},
+        {"no figures", {{"BAT0/type", "Battery"}}, MainsPower::Unknown, "Desconocido"},
         {"a mouse's battery is not the system's",
          {{"hid-mouse/type", "Battery"}, {"hid-mouse/scope", "Device"}, {"hid-mouse/capacity", "90"}},
-         kPowerStatusUnknown, "No posee Batería"},
+         MainsPower::Unknown, "No posee Batería"},
         {"removed battery",
          {{"BAT0/type", "Battery"}, {"BAT0/present", "0"}, {"BAT0/capacity", "0"}},
-         kPowerStatusUnknown, "No posee Batería"},
+         MainsPower::Unknown, "No posee Batería"},
     };
     // clang-format on
     for (const PowerCase& power : cases) {
         fs::remove_all(root_ / "sys/class/power_supply");
         for (const auto& [file, content] : power.files) write("/sys/class/power_supply/" + file, content + "\n");
         const SystemFacts facts = linuxSystemFacts(sources());
-        EXPECT_EQ(facts.acLineStatus, power.acLine) << power.name;
-        EXPECT_EQ(about::batteryWord(facts.batteryFlag), power.batteryWord) << power.name;
+        EXPECT_EQ(facts.mains, power.mains) << power.name;
+        EXPECT_EQ(about::batteryWord(facts.battery), power.batteryWord) << power.name;
     }
 }
 
@@ -306,11 +333,6 @@ TEST_F(FakeComputer, MouseButtonsFromTheKernelsInputDevices) {
     EXPECT_EQ(mouseButtonCount(root_), 3);  // the keyboard's keys and the touchpad's tools are no mouse buttons
     write("/proc/bus/input/devices", "I: Bus=0003\nH: Handlers=mouse2 event7\nB: KEY=ff0000 0 0 0 0\n");
     EXPECT_EQ(mouseButtonCount(root_), 8);
-}
-
-TEST(RegistryStyleValue, OnlyTheProcessorNameHasALinuxSource) {
-    EXPECT_EQ(registryStyleValue("/nonexistent", "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\DirectX\\Version"), "");
-    EXPECT_EQ(registryStyleValue("/nonexistent", kProcessorNameKey), "");
 }
 
 }  // namespace
