@@ -463,8 +463,9 @@ std::string_view Player::title() const {
 std::optional<PlayerError> Player::deviceError() const {
     if (!session_) return std::nullopt;
     const std::lock_guard lock(session_->errorLock);
-    if (!session_->deviceProblem) return std::nullopt;
-    return PlayerError{PlayerFailure::noDevice, *session_->deviceProblem};
+    const std::optional<std::string>& problem = session_->deviceProblem;
+    if (!problem) return std::nullopt;
+    return PlayerError{PlayerFailure::noDevice, *problem};
 }
 
 // What the tests look at beyond the reports.
