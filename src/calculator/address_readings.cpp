@@ -83,7 +83,7 @@ std::string numberText(double value) {
     char digits[400];
     const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 0);
     if (error != std::errc{}) return "0";
-    return std::string(digits, end);
+    return {digits, end};
 }
 
 }  // namespace miravel::calculator

@@ -242,7 +242,7 @@ LoadStatus Loader::loadSampleHeader(std::uint32_t sampleHeaderSize, SampleRecord
         loopLength = length;
     }
     auto* record = heap_.allocateArray<SampleRecord>(1);
-    std::int16_t* values = heap_.allocateArray<std::int16_t>(std::size_t{length} + kSampleGuardValues);
+    auto* values = heap_.allocateArray<std::int16_t>(std::size_t{length} + kSampleGuardValues);
     if (record == nullptr || values == nullptr) return LoadStatus::outOfMemory;
     record->length = length;
     record->loopStart = loopStart;

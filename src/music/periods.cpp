@@ -45,7 +45,9 @@ std::uint32_t periodFrequency(std::int32_t period, std::int32_t periodDelta, boo
             static_cast<double>(std::int64_t{4608} - period + periodDelta) * static_cast<double>(kOne768th);
         frequency = std::nearbyint(kLinearBaseFrequency * std::exp2(exponent));
     } else {
-        frequency = static_cast<double>(kAmigaClock / static_cast<std::uint64_t>(p));
+        // Whole hertz: the division truncates.
+        const std::uint64_t wholeHertz = kAmigaClock / static_cast<std::uint64_t>(p);
+        frequency = static_cast<double>(wholeHertz);
     }
     if (!(frequency < kHighestFrequency)) return kHighestFrequency;
     return static_cast<std::uint32_t>(frequency);

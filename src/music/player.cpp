@@ -304,8 +304,9 @@ void loseDevice(PlaySession& session, const platform::WavePlayPosition& position
 // Pre-fills the ring, then keeps it filled: refills it whenever the device
 // has taken a buffer and sleeps until it is due to take the next one (stop,
 // pause, resume and seek wake it earlier). Without a device it tries to open
-// one about once a second.
-void mixingThread(std::shared_ptr<PlaySession> owned) {
+// one about once a second. The thread's own reference keeps the session alive
+// until it returns.
+void mixingThread(std::shared_ptr<PlaySession> owned) {  // NOLINT(performance-unnecessary-value-param)
     PlaySession& session = *owned;
     while (session.producedBytes != platform::kWaveRingBytes) produceBlock(session);
     WakePlan plan;
@@ -462,8 +463,9 @@ std::string_view Player::title() const {
 std::optional<PlayerError> Player::deviceError() const {
     if (!session_) return std::nullopt;
     const std::lock_guard lock(session_->errorLock);
-    if (!session_->deviceProblem) return std::nullopt;
-    return PlayerError{PlayerFailure::noDevice, *session_->deviceProblem};
+    const std::optional<std::string>& problem = session_->deviceProblem;
+    if (!problem) return std::nullopt;
+    return PlayerError{PlayerFailure::noDevice, *problem};
 }
 
 // What the tests look at beyond the reports.

@@ -52,8 +52,8 @@ MeasuredLength measureSongLength(BlockProducer& producer, std::uint64_t limitFra
     for (;;) {
         const BlockReport report = producer.produce(scratch, false, kUnityMasterLevel);
         measured.frames += report.frames;
-        if (length.endFrame()) {
-            measured.frames = *length.endFrame();
+        if (const auto end = length.endFrame()) {
+            measured.frames = *end;
             break;
         }
         if (report.songEnded) break;

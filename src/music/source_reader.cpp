@@ -111,9 +111,10 @@ std::size_t SourceReader::readFileAt(std::uint64_t offset, unsigned char* destin
 
 void openMusicSource(SourceReader& reader, std::uintptr_t source, std::uintptr_t sizeOrModule, std::uint32_t flags) {
     if (flags & MUSIC_SOURCE_MEMORY) {
-        reader.openMemory(reinterpret_cast<const void*>(source), sizeOrModule);
+        // The entry point's callers pass addresses as integers.
+        reader.openMemory(reinterpret_cast<const void*>(source), sizeOrModule);  // NOLINT(performance-no-int-to-ptr)
     } else if (flags & MUSIC_SOURCE_FILE) {
-        reader.openFile(reinterpret_cast<const char*>(source));
+        reader.openFile(reinterpret_cast<const char*>(source));  // NOLINT(performance-no-int-to-ptr)
     } else {
         reader.openResource(sizeOrModule, static_cast<std::uint32_t>(source));
     }

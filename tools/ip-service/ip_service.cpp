@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <ranges>
 #include <set>
 #include <string_view>
 #include <thread>
@@ -33,7 +34,7 @@ std::string_view trimmed(std::string_view text) {
 
 // The address in its usual text form, or "" when it is not an address.
 std::string normalAddress(std::string_view text) {
-    const std::string candidate(trimmed(text));
+    std::string candidate(trimmed(text));
     in_addr v4{};
     if (inet_pton(AF_INET, candidate.c_str(), &v4) == 1) return candidate;
     in6_addr v6{};
@@ -113,8 +114,8 @@ std::string callerAddress(const std::string& peer, const std::vector<std::string
                           bool trustForwardedFor) {
     if (trustForwardedFor) {
         // Several headers count as one list, in order: the last valid entry wins.
-        for (auto header = forwardedFor.rbegin(); header != forwardedFor.rend(); ++header) {
-            std::string_view rest = *header;
+        for (const std::string& header : std::views::reverse(forwardedFor)) {
+            std::string_view rest = header;
             while (!rest.empty()) {
                 const auto comma = rest.rfind(',');
                 const std::string_view entry = comma == std::string_view::npos ? rest : rest.substr(comma + 1);
@@ -346,7 +347,7 @@ private:
         }
         if (const char* length =
                 MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
-            length != nullptr && std::string_view(length).find_first_not_of("0") != std::string_view::npos) {
+            length != nullptr && std::string_view(length).find_first_not_of('0') != std::string_view::npos) {
             return reply(connection, MHD_HTTP_CONTENT_TOO_LARGE, "", true);
         }
         HeadMeasure head;

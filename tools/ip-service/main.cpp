@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
     const bool served = service.serve();
     if (!served) {
         std::cerr << "No se puede servir en " << options->listenAddress << ":" << port << "\n";
-        pthread_kill(waiter.native_handle(), SIGTERM);
+        // The waiter takes SIGTERM in sigwait: this wakes it, it does not end it.
+        pthread_kill(waiter.native_handle(), SIGTERM);  // NOLINT(bugprone-bad-signal-to-kill-thread)
     }
     waiter.join();
     return served ? 0 : 1;

@@ -74,7 +74,7 @@ char readKey(int timeoutMs) {
     pollfd input{STDIN_FILENO, POLLIN, 0};
     if (waitFor(&input, 1, timeoutMs) <= 0 || (input.revents & POLLIN) == 0) return 0;
     char key = 0;
-    return read(STDIN_FILENO, &key, 1) == 1 ? key : 0;
+    return read(STDIN_FILENO, &key, 1) == 1 ? key : '\0';
 }
 
 // Exit statuses besides 0 and the usage's 2.

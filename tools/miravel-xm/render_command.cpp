@@ -63,14 +63,12 @@ int runRender(std::span<const char* const> arguments) {
             char* end = nullptr;
             seconds = std::strtod(arguments[++index], &end);
             if (end == nullptr || *end != '\0' || !(seconds >= 0) || seconds > kLongestSongSeconds * 24) return usage();
-        } else if (argument.starts_with("--")) {
-            return usage();
+        } else if (argument.starts_with("--") || (input != nullptr && output != nullptr)) {
+            return usage();  // an unknown option or a third file
         } else if (input == nullptr) {
             input = arguments[index];
-        } else if (output == nullptr) {
-            output = arguments[index];
         } else {
-            return usage();
+            output = arguments[index];
         }
     }
     if (input == nullptr || output == nullptr) return usage();
