@@ -7,6 +7,7 @@ The layers, top to bottom:
     startup                       the program's start: main() and the splash
     about, calculator, lookup     the windows and what they show
     platform, music               Qt services, SDL, libcurl, Linux facts; the XM engine
+    resources                     the texts the user reads (plain constants)
 
 An include may point down, never up. Inside the middle layer only the lookup
 reaches sideways, into the main window it is wired to. The XM engine and the
@@ -23,12 +24,14 @@ import pathlib
 import re
 
 FOLDER_MAY_INCLUDE = {
-    "startup": {"about", "calculator", "lookup", "platform", "music"},
-    "about": {"platform", "music"},
-    "lookup": {"calculator", "platform"},  # the find command wired into the main window
-    "calculator": {"platform"},
-    "platform": set(),
-    "music": set(),
+    "startup": {"about", "calculator", "lookup", "platform", "music", "resources"},
+    "about": {"platform", "music", "resources"},
+    "lookup": {"calculator", "platform", "resources"},  # the find command wired into the main window
+    "calculator": {"platform", "resources"},
+    "platform": {"resources"},
+    "music": {"resources"},
+    # The texts the user reads: plain constants under every layer, deciding nothing.
+    "resources": set(),
 }
 
 # The engine's order, top to bottom: a file includes files of its own rank or
