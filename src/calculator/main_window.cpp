@@ -323,7 +323,7 @@ bool MainWindow::handleKeyPress(QObject* watched, const QKeyEvent& key) {
 // sequence, an on-screen keyboard) is typed into the address field one
 // character at a time, so it passes the same key rules as typed keys.
 bool MainWindow::typeCommittedText(const QInputMethodEvent& event) {
-    const QString committed = event.commitString();
+    const QString& committed = event.commitString();
     if (committed.isEmpty()) return false;  // still composing: shown, not yet typed
     if (!event.preeditString().isEmpty() || !event.attributes().isEmpty()) {
         QInputMethodEvent composing(event.preeditString(), event.attributes());

@@ -75,7 +75,7 @@ private:
     }
 
     void fetch(Field field, const Source& source, Next next) {
-        auto answered = [self = shared_from_this(), field, next](std::string reply) {
+        auto answered = [self = shared_from_this(), field, next](const std::string& reply) {
             if (self->cancelled) return;
             self->write(field, reply);
             next(*self);
@@ -86,7 +86,7 @@ private:
         }
         command.pages_.fetch(source.url, [self = shared_from_this(), answered](PageResult page) {
             if (self->cancelled) return;
-            if (page) return answered(std::move(*page));
+            if (page) return answered(*page);
             // Once the user has read why, the field is written empty.
             showFetchFailure(self->command.boxes_, page.error(), [answered] { answered(""); });
         });

@@ -527,7 +527,7 @@ template <Gains gains, Wrap wrap, bool windowed = false>
                                     lastBeforeWrap,
                                     wrapLength,
                                     _mm256_set1_epi64x(static_cast<long long>(state.mirrorAt - 1)),
-                                    _mm256_set1_epi64x(static_cast<long long>(2 * state.mirrorAt))};
+                                    _mm256_set1_epi64x(2 * static_cast<long long>(state.mirrorAt))};
     for (std::uint32_t group = 0; group < groups; ++group) {
         __m256i pairs;
         __m256i readFraction = fraction;

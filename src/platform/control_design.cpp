@@ -16,7 +16,7 @@ QString text(std::string_view value) { return QString::fromUtf8(value.data(), st
 
 QColor colourOf(const ColourDesign& design) {
     if (design.source == ColourDesign::Source::SystemWindow) return QApplication::palette().color(QPalette::Base);
-    return QColor(design.red, design.green, design.blue);
+    return {design.red, design.green, design.blue};
 }
 
 bool entersText(const QWidget* control) {

@@ -342,7 +342,7 @@ std::optional<int> mouseButtonCount(const fs::path& root) {
         for (std::string word; bitmap >> word;) words.push_back(word);
         int buttons = 0;
         for (int code = kFirstMouseButton; code <= kLastMouseButton; ++code) {
-            const std::size_t fromEnd = static_cast<std::size_t>(code / kBitsPerWord);
+            const auto fromEnd = static_cast<std::size_t>(code / kBitsPerWord);
             if (fromEnd >= words.size()) continue;
             const std::string& text = words[words.size() - 1 - fromEnd];
             unsigned long long word = 0;

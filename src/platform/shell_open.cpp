@@ -6,7 +6,7 @@
 namespace miravel::platform {
 namespace {
 
-QUrl urlOf(const std::string& target) { return QUrl(QString::fromStdString(target), QUrl::TolerantMode); }
+QUrl urlOf(const std::string& target) { return {QString::fromStdString(target), QUrl::TolerantMode}; }
 
 }  // namespace
 

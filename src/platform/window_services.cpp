@@ -1,5 +1,7 @@
 #include "platform/window_services.h"
 
+#include <ranges>
+
 #include <QApplication>
 #include <QBitmap>
 #include <QEvent>
@@ -156,9 +158,9 @@ private:
 
     void keepCutOnTop() {
         const QObjectList& children = window_->children();
-        for (auto it = children.crbegin(); it != children.crend(); ++it) {
-            if (*it == cut_) return;
-            if ((*it)->isWidgetType()) {
+        for (const QObject* child : children | std::views::reverse) {
+            if (child == cut_) return;
+            if (child->isWidgetType()) {
                 cut_->raise();
                 return;
             }
@@ -258,7 +260,7 @@ private:
 }  // namespace
 
 QRect twipsRect(double left, double top, double width, double height) {
-    return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
+    return {twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height)};
 }
 
 void centreWithWholeHalves(QWidget* widget) {
@@ -268,7 +270,8 @@ void centreWithWholeHalves(QWidget* widget) {
     const QSize outer = window->frameGeometry().size();
     const long left = centredEdgeWholeHalves(pixelsToTwips(screen.width()), pixelsToTwips(outer.width()));
     const long top = centredEdgeWholeHalves(pixelsToTwips(screen.height()), pixelsToTwips(outer.height()));
-    window->move(screen.topLeft() + QPoint(twipsToPixels(left), twipsToPixels(top)));
+    window->move(screen.topLeft() +
+                 QPoint(twipsToPixels(static_cast<double>(left)), twipsToPixels(static_cast<double>(top))));
 }
 
 void centreWithFractionalHalves(QWidget* widget) {
@@ -313,7 +316,7 @@ QRegion colourKeyRegion(const QImage& unscaled) {
     // Through QBitmap's colour convention, a mask "in" the key colour turns
     // into a region of every pixel that does not match it (see the tests).
     const QImage opaque = unscaled.convertToFormat(QImage::Format_RGB32);
-    return QRegion(QBitmap::fromImage(opaque.createMaskFromColor(kColourKey, Qt::MaskInColor)));
+    return {QBitmap::fromImage(opaque.createMaskFromColor(kColourKey, Qt::MaskInColor))};
 }
 
 QImage colourKeyRendering(QWidget* widget) {
