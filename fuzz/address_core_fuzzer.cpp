@@ -16,7 +16,7 @@ using namespace miravel::calculator;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const CalculateOutcome outcome = calculate(text);
-    if (const auto* conversion = std::get_if<Conversion>(&outcome)) {
+    if (const auto* conversion = outcome ? std::get_if<Conversion>(&*outcome) : nullptr) {
         const std::size_t parts = splitAddress(text).size();
         if (parts < 4 || conversion->hexadecimal.size() != 2 * parts) std::abort();
         if (conversion->link.rfind("http://0x", 0) != 0) std::abort();

@@ -44,6 +44,7 @@ static void registerAboutPictures() { Q_INIT_RESOURCE(about_pictures); }
 namespace miravel::about {
 namespace {
 
+using platform::as;
 using platform::ColourDesign;
 using platform::Face;
 using platform::FontDesign;
@@ -155,14 +156,6 @@ constexpr std::pair<std::size_t, const char*> kAccessibleNames[] = {
 // A press on these moves the window, as one on the panels does.
 constexpr std::size_t kDragHandles[] = {rowOf("AntoIz"),   rowOf("AntoDe"),   rowOf("fraAbout"),
                                         rowOf("lblAutor"), rowOf("lblTitle"), rowOf("picIcon")};
-
-// The control built for a row, as the kind of widget its row makes.
-template <typename Control>
-Control* as(QWidget* control) {
-    auto* typed = qobject_cast<Control*>(control);
-    Q_ASSERT(typed);
-    return typed;
-}
 
 QString text(std::string_view value) { return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())); }
 

@@ -3,6 +3,8 @@
 #include <array>
 #include <limits>
 
+#include "resources/texts.h"
+
 namespace miravel::about {
 namespace {
 
@@ -14,6 +16,7 @@ struct SizeUnit {
 };
 
 constexpr std::uint64_t kKiB = 1024;
+constexpr const char* kLineBreak = "\r\n";
 // clang-format off
 constexpr std::array<SizeUnit, 4> kSizeUnits{{
     {kKiB * kKiB, kKiB, 1, " KB"},
@@ -82,10 +85,14 @@ std::string memoryPanelText(const MemoryReading& reading, const NumberSeparators
     // The memory record holds each count as two 32-bit halves, low half first.
     const std::uint64_t total = wholeBytes(combined(reading.totalPhysical));
     const std::uint64_t available = wholeBytes(combined(reading.availablePhysical));
-    std::string text = "Memoria Fis. Total  : " + NumberInKB(total, separators);
-    text += "\r\nPorc. Memoria Libre : " + freeShareText(available, total);
-    text += "\r\nMemoria Fis. Disp.  : " + NumberInKB(available, separators);
-    text += "\r\nTiempo PC Encendida : " + minutesText(reading.ticks, separators) + " Minutos";
+    namespace shown = texts::memory_panel;
+    std::string text = shown::kTotalMemory + NumberInKB(total, separators);
+    text += kLineBreak;
+    text += shown::kFreeShare + freeShareText(available, total);
+    text += kLineBreak;
+    text += shown::kAvailableMemory + NumberInKB(available, separators);
+    text += kLineBreak;
+    text += shown::kUptime + minutesText(reading.ticks, separators) + shown::kMinutes;
     return text;
 }
 

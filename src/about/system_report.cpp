@@ -8,8 +8,13 @@
 #include <string>
 #include <utility>
 
+#include "resources/texts.h"
+
 namespace miravel::about {
 namespace {
+
+namespace label = texts::system_report::label;
+namespace word = texts::system_report::word;
 
 using platform::BatteryState;
 using platform::DriveKind;
@@ -82,21 +87,21 @@ struct StateWord {
 };
 
 constexpr auto kMainsWords = std::to_array<StateWord<MainsPower>>({
-    {MainsPower::Offline, "Desconectado"},
-    {MainsPower::Online, "Conectado"},
-    {MainsPower::Unknown, "Desconocido"},
+    {MainsPower::Offline, word::kDisconnected},
+    {MainsPower::Online, word::kConnected},
+    {MainsPower::Unknown, word::kUnknown},
 });
 
 // Charging has a word of its own, whatever the level; a level between low
 // and high has none but "Desconocido".
 constexpr auto kBatteryWords = std::to_array<StateWord<BatteryState>>({
-    {BatteryState::Middle, "Desconocido"},
-    {BatteryState::High, "Alta"},
-    {BatteryState::Low, "Baja"},
-    {BatteryState::Critical, "Crítica"},
-    {BatteryState::Charging, "Cargando"},
-    {BatteryState::NoBattery, "No posee Batería"},
-    {BatteryState::Unknown, "Desconocido"},
+    {BatteryState::Middle, word::kUnknown},
+    {BatteryState::High, word::kHigh},
+    {BatteryState::Low, word::kLow},
+    {BatteryState::Critical, word::kCritical},
+    {BatteryState::Charging, word::kCharging},
+    {BatteryState::NoBattery, word::kNoBattery},
+    {BatteryState::Unknown, word::kUnknown},
 });
 
 template <std::size_t N>
@@ -169,68 +174,67 @@ struct ReportLine {
 // A line named after a variable shows it when it is set, whatever the case of
 // its name; the variables with no Linux fact behind them show nothing unset.
 constexpr std::array<ReportLine, kSystemReportLines> kReportLines{{
-    {"Nombre de PC        : ", [](const ReportInput& in) { return in.variableOr("ComputerName", in.facts.hostName); }},
-    {"Nombre Usuario      : ", [](const ReportInput& in) { return in.variableOr("UserName", in.facts.userName); }},
-    {"Usuario de Dominio  : ", [](const ReportInput& in) { return in.variableOr("UserDomain", in.facts.domainName); }},
-    {"Ubicación           : ", [](const ReportInput& in) { return in.facts.countryName; }},
-    {"Idioma              : ", [](const ReportInput& in) { return in.facts.languageName; }},
-    {"Disco del Sistema   : ", systemDrive},
-    {"Discos Removibles   : ", [](const ReportInput& in) { return driveList(in.facts.drives, DriveKind::Removable); }},
-    {"Discos Duros        : ", [](const ReportInput& in) { return driveList(in.facts.drives, DriveKind::Fixed); }},
-    {"Discos de Red       : ", [](const ReportInput& in) { return driveList(in.facts.drives, DriveKind::Network); }},
-    {"Discos RAMS         : ", [](const ReportInput& in) { return driveList(in.facts.drives, DriveKind::RamDisk); }},
-    {"Cd-Roms             : ", [](const ReportInput& in) { return driveList(in.facts.drives, DriveKind::Optical); }},
-    {"Botones en el Mouse :", [](const ReportInput& in) { return signedForm(in.facts.mouseButtons); }},
-    {"Tarjeta de Sonido   : ",
-     [](const ReportInput& in) { return std::string(in.facts.soundDevices > 0 ? "Si" : "No"); }},
-    {"Resolución          :",
+    {label::kComputerName, [](const ReportInput& in) { return in.variableOr("ComputerName", in.facts.hostName); }},
+    {label::kUserName, [](const ReportInput& in) { return in.variableOr("UserName", in.facts.userName); }},
+    {label::kUserDomain, [](const ReportInput& in) { return in.variableOr("UserDomain", in.facts.domainName); }},
+    {label::kLocation, [](const ReportInput& in) { return in.facts.countryName; }},
+    {label::kLanguage, [](const ReportInput& in) { return in.facts.languageName; }},
+    {label::kSystemDrive, systemDrive},
+    {label::kRemovableDrives, [](const ReportInput& in) { return driveList(in.facts.drives, DriveKind::Removable); }},
+    {label::kHardDrives, [](const ReportInput& in) { return driveList(in.facts.drives, DriveKind::Fixed); }},
+    {label::kNetworkDrives, [](const ReportInput& in) { return driveList(in.facts.drives, DriveKind::Network); }},
+    {label::kRamDrives, [](const ReportInput& in) { return driveList(in.facts.drives, DriveKind::RamDisk); }},
+    {label::kOpticalDrives, [](const ReportInput& in) { return driveList(in.facts.drives, DriveKind::Optical); }},
+    {label::kMouseButtons, [](const ReportInput& in) { return signedForm(in.facts.mouseButtons); }},
+    {label::kSoundCard,
+     [](const ReportInput& in) { return std::string(in.facts.soundDevices > 0 ? word::kYes : word::kNo); }},
+    {label::kResolution,
      [](const ReportInput& in) { return signedForm(in.facts.screenWidth) + " X" + signedForm(in.facts.screenHeight); }},
-    {"Colores en pantalla : ",
+    {label::kScreenColours,
      [](const ReportInput& in) {
          return colourCount(in.facts.bitsPerPixel, in.facts.colourPlanes, in.separators.thousands);
      }},
-    {"Plataforma          : ", [](const ReportInput& in) { return in.variableOr("OS", in.facts.kernelName); }},
-    {"Sistema Operativo   : ",
+    {label::kPlatform, [](const ReportInput& in) { return in.variableOr("OS", in.facts.kernelName); }},
+    {label::kOperatingSystem,
      [](const ReportInput& in) {
          if (in.facts.distribution) return *in.facts.distribution;
          return systemNameForVersion(versionText(in.facts.kernelVersion));
      }},
-    {"Versión de Windows  : ", [](const ReportInput& in) { return versionText(in.facts.kernelVersion); }},
-    {"Compilación         : ",
-     [](const ReportInput& in) { return std::to_string(buildNumber(in.facts.kernelVersion)); }},
+    {label::kSystemVersion, [](const ReportInput& in) { return versionText(in.facts.kernelVersion); }},
+    {label::kBuild, [](const ReportInput& in) { return std::to_string(buildNumber(in.facts.kernelVersion)); }},
     // Linux records no DirectX version.
-    {"Versión DirectX     : ", [](const ReportInput&) { return std::string(); }},
-    {"Placa Base          : ",
+    {label::kDirectXVersion, [](const ReportInput&) { return std::string(); }},
+    {label::kMotherboard,
      [](const ReportInput& in) {
          if (in.facts.boards.empty()) return std::string();
          const platform::Board& last = in.facts.boards.back();
          return last.manufacturer + " " + last.product;
      }},
-    {"Procesador          : ", [](const ReportInput& in) { return in.facts.processor.name; }},
-    {"Arq. del procesador : ",
+    {label::kProcessor, [](const ReportInput& in) { return in.facts.processor.name; }},
+    {label::kProcessorArchitecture,
      [](const ReportInput& in) { return in.variableOr("PROCESSOR_ARCHITECTURE", in.facts.processor.architecture); }},
-    {"Id. del procesador  : ",
+    {label::kProcessorIdentifier,
      [](const ReportInput& in) {
          return in.variableOr("PROCESSOR_IDENTIFIER", processorIdentifier(in.facts.processor));
      }},
-    {"Nivel de Procesador : ",
+    {label::kProcessorLevel,
      [](const ReportInput& in) { return in.variableOr("PROCESSOR_LEVEL", in.facts.processor.family); }},
-    {"Rev. del Procesador : ",
+    {label::kProcessorRevision,
      [](const ReportInput& in) { return in.variableOr("PROCESSOR_REVISION", processorRevision(in.facts.processor)); }},
-    {"Num. de Procesadores: ",
+    {label::kProcessorCount,
      [](const ReportInput& in) {
          const int online = in.facts.processor.online;
          return in.variableOr("NUMBER_OF_PROCESSORS", online > 0 ? std::to_string(online) : std::string());
      }},
-    {"Estado Energía (AC) : ", [](const ReportInput& in) { return mainsPowerWord(in.facts.mains); }},
-    {"Estado Batería      : ", [](const ReportInput& in) { return batteryWord(in.facts.battery); }},
-    {"Carpeta Raíz        : ", [](const ReportInput& in) { return in.variable("SystemRoot"); }},
-    {"Carpeta de Windows  : ", [](const ReportInput& in) { return in.variable("WinDir"); }},
-    {"Arch. de Programas  : ", [](const ReportInput& in) { return in.variable("ProgramFiles"); }},
-    {"Carpeta del Perfil  : ", [](const ReportInput& in) { return in.variableOr("UserProfile", in.facts.homeFolder); }},
-    {"Carpeta Temporal    : ", [](const ReportInput& in) { return in.variableOr("Temp", in.facts.tempFolder); }},
-    {"Carpeta TMP         : ", [](const ReportInput& in) { return in.variableOr("Tmp", in.facts.tempFolder); }},
-    {"Rutas por Defecto   : ", [](const ReportInput& in) { return in.variable("Path"); }},
+    {label::kMainsPower, [](const ReportInput& in) { return mainsPowerWord(in.facts.mains); }},
+    {label::kBattery, [](const ReportInput& in) { return batteryWord(in.facts.battery); }},
+    {label::kRootFolder, [](const ReportInput& in) { return in.variable("SystemRoot"); }},
+    {label::kSystemFolder, [](const ReportInput& in) { return in.variable("WinDir"); }},
+    {label::kProgramsFolder, [](const ReportInput& in) { return in.variable("ProgramFiles"); }},
+    {label::kProfileFolder, [](const ReportInput& in) { return in.variableOr("UserProfile", in.facts.homeFolder); }},
+    {label::kTempFolder, [](const ReportInput& in) { return in.variableOr("Temp", in.facts.tempFolder); }},
+    {label::kTmpFolder, [](const ReportInput& in) { return in.variableOr("Tmp", in.facts.tempFolder); }},
+    {label::kDefaultPaths, [](const ReportInput& in) { return in.variable("Path"); }},
 }};
 
 static_assert(kReportLines.size() == kSystemReportLines);

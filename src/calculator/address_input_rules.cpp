@@ -18,8 +18,8 @@ ChangeAction changeCheck(std::string_view text) {
     for (const std::string& part : splitAddress(text)) {
         if (part.empty()) continue;
         const auto check = partCheck(part);
-        if (std::holds_alternative<TrappedError>(check)) return ChangeAction::StopSilently;
-        if (!std::get<bool>(check)) return ChangeAction::SendBackspace;
+        if (!check) return ChangeAction::StopSilently;
+        if (!*check) return ChangeAction::SendBackspace;
     }
     return ChangeAction::Keep;
 }

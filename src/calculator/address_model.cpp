@@ -24,47 +24,47 @@ std::vector<std::string> splitAddress(std::string_view text) {
     return parts;
 }
 
-std::variant<bool, TrappedError> partCheck(std::string_view part) {
+std::expected<bool, CalculationError> partCheck(std::string_view part) {
     const double leading = leadingNumberValue(part);
     const auto strict = strictValue(part);
-    if (!strict) return typeMismatchError();
+    if (!strict) return std::unexpected(CalculationError::TypeMismatch);
     const std::size_t length = characterCount(part);
     return !(leading > kHighestPartValue || *strict < 0 || length > kLongestPart);
 }
 
-std::variant<std::string, TrappedError> hexPair(std::string_view part) {
+std::expected<std::string, CalculationError> hexPair(std::string_view part) {
     auto hex = hexText(part);
-    if (auto* digits = std::get_if<std::string>(&hex); digits && digits->size() == 1) *digits = "0" + *digits;
+    if (hex && hex->size() == 1) *hex = "0" + *hex;
     return hex;
 }
 
 CalculateOutcome calculate(std::string_view addressText) {
     const std::vector<std::string> parts = splitAddress(addressText);
     if (addressText.empty()) return RunFindCommand{};
-    if (parts.size() < 4) return Rejection{kMessageTooFewParts};
+    if (parts.size() < 4) return Rejection{kTooFewParts};
 
     for (const std::string& part : parts) {
-        if (part.empty()) return Rejection{kMessageEmptyPart};
+        if (part.empty()) return Rejection{kEmptyPart};
         const auto check = partCheck(part);
-        if (const auto* error = std::get_if<TrappedError>(&check)) return *error;
-        if (!std::get<bool>(check)) return Rejection{kMessageBadValue};
+        if (!check) return std::unexpected(check.error());
+        if (!*check) return Rejection{kBadValue};
     }
 
     Conversion result;
     for (std::size_t index = 0; index < parts.size(); ++index) {
         const std::string& part = parts[index];
         const auto pair = hexPair(part);
-        if (const auto* error = std::get_if<TrappedError>(&pair)) return *error;
-        result.hexadecimal += std::get<std::string>(pair);
+        if (!pair) return std::unexpected(pair.error());
+        result.hexadecimal += *pair;
 
         const auto strict = strictValue(part);
-        if (!strict) return typeMismatchError();
+        if (!strict) return std::unexpected(CalculationError::TypeMismatch);
         // The running total is kept as the decimal field's text and read back
         // before each addition, as the field itself is the accumulator.
         result.decimal = numberText(leadingNumberValue(result.decimal) + *strict * weightOf(index));
 
         result.link += index == 0 ? "http://0x" : ".0x";
-        result.link += std::get<std::string>(pair);
+        result.link += *pair;
     }
     return result;
 }

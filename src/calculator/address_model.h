@@ -1,19 +1,21 @@
 #pragma once
 
+#include <expected>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
 #include "calculator/address_readings.h"
+#include "resources/texts.h"
 
 // The calculate command as a pure function of the address text, and the parts
 // of it that the address field's input rules share.
 namespace miravel::calculator {
 
-inline constexpr const char* kMessageTooFewParts = "La IP está mal digitada.";
-inline constexpr const char* kMessageEmptyPart = "No pusiste nada al lado del punto (.)";
-inline constexpr const char* kMessageBadValue = "Has digitado un valor incorrecto para una IP";
+using texts::main_window::kBadValue;
+using texts::main_window::kEmptyPart;
+using texts::main_window::kTooFewParts;
 inline constexpr int kHighestPartValue = 255;
 inline constexpr std::size_t kLongestPart = 3;
 
@@ -24,10 +26,10 @@ std::vector<std::string> splitAddress(std::string_view text);
 // strict value at least 0 and the length at most 3 characters. All three
 // readings are taken before deciding, so a text that is not a number raises
 // the type error even when its leading-number value already exceeds 255.
-std::variant<bool, TrappedError> partCheck(std::string_view part);
+std::expected<bool, CalculationError> partCheck(std::string_view part);
 
 // The part's hexadecimal text, with a "0" in front when it is one digit long.
-std::variant<std::string, TrappedError> hexPair(std::string_view part);
+std::expected<std::string, CalculationError> hexPair(std::string_view part);
 
 // Outcomes of the calculate command.
 struct RunFindCommand {
@@ -43,7 +45,7 @@ struct Conversion {
     std::string link;
     bool operator==(const Conversion&) const = default;
 };
-using CalculateOutcome = std::variant<RunFindCommand, Rejection, TrappedError, Conversion>;
+using CalculateOutcome = std::expected<std::variant<RunFindCommand, Rejection, Conversion>, CalculationError>;
 
 CalculateOutcome calculate(std::string_view addressText);
 

@@ -40,9 +40,6 @@ std::optional<NumberMatch> matchNumber(std::string_view text) {
 
 }  // namespace
 
-TrappedError overflowError() { return {kOverflowErrorNumber, "Desbordamiento"}; }
-TrappedError typeMismatchError() { return {kTypeMismatchErrorNumber, "No coinciden los tipos"}; }
-
 double leadingNumberValue(std::string_view text) {
     const auto match = matchNumber(text);
     return match ? match->value : 0.0;
@@ -65,12 +62,12 @@ std::size_t characterCount(std::string_view text) {
     return count;
 }
 
-std::variant<std::string, TrappedError> hexText(std::string_view text) {
+std::expected<std::string, CalculationError> hexText(std::string_view text) {
     const auto value = strictValue(text);
-    if (!value) return typeMismatchError();
+    if (!value) return std::unexpected(CalculationError::TypeMismatch);
     const double whole = std::nearbyint(*value);
     if (!(whole >= std::numeric_limits<std::int32_t>::min() && whole <= std::numeric_limits<std::int32_t>::max())) {
-        return overflowError();
+        return std::unexpected(CalculationError::Overflow);
     }
     const auto bits = static_cast<std::uint32_t>(static_cast<std::int32_t>(whole));
     char digits[9];

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 // How the calculator reads one address part. Typed input only ever holds
@@ -32,18 +32,12 @@
 // too long for a double read as +infinity, never as undefined behaviour.
 namespace miravel::calculator {
 
-// A trapped run-time error: its number and its description as the error box
-// shows them.
-struct TrappedError {
-    int number;
-    std::string description;
-    bool operator==(const TrappedError&) const = default;
+// Why a calculation failed; the error box's number and text for each are
+// chosen where the box is shown (see calculation_error_box.h).
+enum class CalculationError {
+    Overflow,
+    TypeMismatch,
 };
-
-inline constexpr int kOverflowErrorNumber = 6;
-inline constexpr int kTypeMismatchErrorNumber = 13;
-TrappedError overflowError();
-TrappedError typeMismatchError();
 
 double leadingNumberValue(std::string_view text);
 // std::nullopt stands for the type error.
@@ -56,7 +50,7 @@ std::size_t characterCount(std::string_view text);
 // ("0" for zero). The value is rounded to the nearest whole number (a tie to
 // the even one); negative values are written as their 32-bit two's complement;
 // values outside the 32-bit signed range raise the overflow error.
-std::variant<std::string, TrappedError> hexText(std::string_view text);
+std::expected<std::string, CalculationError> hexText(std::string_view text);
 
 // A whole number as plain decimal digits: no grouping, no exponent.
 std::string numberText(double value);

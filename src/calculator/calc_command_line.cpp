@@ -4,24 +4,28 @@
 #include <variant>
 
 #include "calculator/address_model.h"
+#include "calculator/calculation_error_box.h"
+#include "resources/texts.h"
 
 namespace miravel::calculator {
 
 int runCalcCommand(std::string_view address, std::ostream& out, std::ostream& err) {
     const CalculateOutcome outcome = calculate(address);
-    if (std::holds_alternative<RunFindCommand>(outcome)) {
-        err << "No se indicó ninguna IP; la búsqueda de la IP pública solo está en la ventana.\n";
+    if (!outcome) {
+        const ErrorPair error = errorPairOf(outcome.error());
+        err << texts::message_box::kErrorTitle << error.number << '\n'
+            << texts::message_box::kErrorDescription << error.description << '\n';
+        return kCalcExitError;
+    }
+    if (std::holds_alternative<RunFindCommand>(*outcome)) {
+        err << texts::command_line::kCalcWithoutAddress;
         return kCalcExitRejected;
     }
-    if (const auto* rejection = std::get_if<Rejection>(&outcome)) {
+    if (const auto* rejection = std::get_if<Rejection>(&*outcome)) {
         err << rejection->message << '\n';
         return kCalcExitRejected;
     }
-    if (const auto* error = std::get_if<TrappedError>(&outcome)) {
-        err << "Error # " << error->number << '\n' << "Descripción: " << error->description << '\n';
-        return kCalcExitError;
-    }
-    const auto& conversion = std::get<Conversion>(outcome);
+    const auto& conversion = std::get<Conversion>(*outcome);
     out << conversion.decimal << '\n' << conversion.hexadecimal << '\n' << conversion.link << '\n';
     return kCalcExitConverted;
 }

@@ -19,6 +19,7 @@
 #include "app_version.h"
 #include "calculator/address_input_rules.h"
 #include "calculator/address_model.h"
+#include "calculator/calculation_error_box.h"
 #include "platform/announcement.h"
 #include "platform/clickable_label.h"
 #include "platform/control_design.h"
@@ -35,6 +36,7 @@
 namespace miravel::calculator {
 namespace {
 
+using platform::as;
 using platform::ColourDesign;
 using platform::Face;
 using platform::FontDesign;
@@ -152,14 +154,6 @@ constexpr std::pair<std::size_t, std::size_t> kFieldCaptions[] = {
     {rowOf("txtDec"), rowOf("lblIpDec")},
     {rowOf("txtHex"), rowOf("lblHex")},
 };
-
-// The control built for a row, as the kind of widget its row makes.
-template <typename Control>
-Control* as(QWidget* control) {
-    auto* typed = qobject_cast<Control*>(control);
-    Q_ASSERT(typed);
-    return typed;
-}
 
 // The entries of a text field's menu. None shows a shortcut: the address
 // field swallows Ctrl+letter keys, and every entry here runs the field's
@@ -394,14 +388,15 @@ void MainWindow::calculate() {
     const CalculateOutcome outcome = model_.calculate();
     render();
 
-    if (std::holds_alternative<RunFindCommand>(outcome)) {
+    if (!outcome) {
+        const ErrorPair error = errorPairOf(outcome.error());
+        platform::showErrorPair(boxes_, error.number, error.description);
+    } else if (std::holds_alternative<RunFindCommand>(*outcome)) {
         findMyAddress();
-    } else if (const auto* rejection = std::get_if<Rejection>(&outcome)) {
+    } else if (const auto* rejection = std::get_if<Rejection>(&*outcome)) {
         boxes_.show(rejection->message, kRejectionStyle, shown::kRejectionTitle, [window = QPointer<MainWindow>(this)] {
             if (window) selectWholeText(window->addressField_);
         });
-    } else if (const auto* error = std::get_if<TrappedError>(&outcome)) {
-        platform::showErrorPair(boxes_, error->number, error->description);
     } else {
         selectWholeText(addressField_);
         platform::announceValues(this, {decimalField_, hexField_});

@@ -66,7 +66,7 @@ CalculateOutcome MainWindowModel::calculate() {
     state_.link.clear();
     ipParts_ = splitAddress(state_.address);
     CalculateOutcome outcome = calculator::calculate(state_.address);
-    if (const auto* conversion = std::get_if<Conversion>(&outcome)) {
+    if (const auto* conversion = outcome ? std::get_if<Conversion>(&*outcome) : nullptr) {
         state_.hexadecimal = conversion->hexadecimal;
         state_.decimal = conversion->decimal;
         state_.link = conversion->link;

@@ -10,7 +10,7 @@
 // this state and hands every change of its fields and every command to it.
 namespace miravel::calculator {
 
-inline constexpr const char* kHostNamePrompt = "Presiona Buscar mi IP";
+using texts::main_window::kHostNamePrompt;
 // The address field takes at most this many characters, typed, pasted or written.
 inline constexpr std::size_t kAddressMaxLength = 15;
 

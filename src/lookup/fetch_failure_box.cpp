@@ -4,25 +4,29 @@
 #include <string>
 #include <system_error>
 
+#include "resources/texts.h"
+
 namespace miravel::lookup {
 namespace {
 
+namespace shown = texts::lookup;
+
 std::string describe(int number) {
     switch (number) {
-    case ENOENT: return "No se encontró el archivo";
-    case EACCES: return "Permiso denegado";
-    case EISDIR: return "El nombre es una carpeta";
-    case EIO: return "Error de entrada/salida";
-    case ENOMEM: return "Memoria insuficiente";
-    case EROFS: return "Sistema de archivos de solo lectura";
-    case ENOSPC: return "No queda espacio en el disco";
-    case EDQUOT: return "Cuota de disco superada";
-    case EFBIG: return "Archivo demasiado grande";
-    case ENOTDIR: return "Una parte de la ruta no es una carpeta";
-    case ENAMETOOLONG: return "Nombre de archivo demasiado largo";
-    case EBADF: return "Número de archivo incorrecto";
+    case ENOENT: return shown::kNoSuchFile;
+    case EACCES: return shown::kPermissionDenied;
+    case EISDIR: return shown::kIsAFolder;
+    case EIO: return shown::kInputOutputError;
+    case ENOMEM: return shown::kOutOfMemory;
+    case EROFS: return shown::kReadOnlyFileSystem;
+    case ENOSPC: return shown::kNoSpaceLeft;
+    case EDQUOT: return shown::kQuotaExceeded;
+    case EFBIG: return shown::kFileTooLarge;
+    case ENOTDIR: return shown::kNotAFolder;
+    case ENAMETOOLONG: return shown::kNameTooLong;
+    case EBADF: return shown::kBadFileNumber;
     case EMFILE:
-    case ENFILE: return "Demasiados archivos abiertos";
+    case ENFILE: return shown::kTooManyOpenFiles;
     default: return std::generic_category().message(number);
     }
 }
@@ -33,17 +37,18 @@ void showFetchFailure(platform::MessageBoxes& boxes, const FetchFailure& failure
     const int number = failure.reason.value();
     switch (failure.error) {
     case FetchError::ServerOffline:
-        boxes.show(kOfflineText, {.icon = platform::MessageIcon::Critical}, kOfflineTitle, std::move(closed));
+        boxes.show(shown::kOfflineText, {.icon = platform::MessageIcon::Critical}, shown::kOfflineTitle,
+                   std::move(closed));
         return;
     case FetchError::TemporaryFileNotCreated:
-        platform::showErrorPair(boxes, number,
-                                "No se pudo crear el archivo temporal en " + failure.place + ": " + describe(number),
-                                std::move(closed));
+        platform::showErrorPair(
+            boxes, number, shown::kTemporaryFileNotCreated + failure.place + shown::kReasonSeparator + describe(number),
+            std::move(closed));
         return;
     case FetchError::TemporaryFileNotWritten:
-        platform::showErrorPair(boxes, number,
-                                "No se pudo escribir el archivo temporal " + failure.place + ": " + describe(number),
-                                std::move(closed));
+        platform::showErrorPair(
+            boxes, number, shown::kTemporaryFileNotWritten + failure.place + shown::kReasonSeparator + describe(number),
+            std::move(closed));
         return;
     case FetchError::TemporaryFileNotRead:
         platform::showErrorPair(boxes, number, describe(number), std::move(closed));

@@ -5,9 +5,6 @@
 
 namespace miravel::lookup {
 
-inline constexpr const char* kOfflineText = "Servidor fuera de línea";
-inline constexpr const char* kOfflineTitle = "Sin Conexión!";
-
 // Tells the user why a page could not be fetched, in a box: "Servidor fuera
 // de línea" when the server or the network failed; the error pair, numbered
 // with the system's error number and naming its reason, when the temporary

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "lookup/fetch_failure_box.h"
+#include "resources/texts.h"
 
 namespace miravel::lookup {
 namespace {
@@ -101,12 +102,12 @@ private:
             fields.setIpText(trimmed);
             addressWritten = trimmed;
             if (startsLikeHtmlPage(fields.ipText())) {
-                fields.setIpText(kNoServerText);
-                addressWritten = kNoServerText;
+                fields.setIpText(texts::lookup::kNoServer);
+                addressWritten = texts::lookup::kNoServer;
             }
         } else {
             fields.setHostNameText(trimmed);
-            if (startsLikeHtmlPage(fields.hostNameText())) fields.setHostNameText(kNoServerText);
+            if (startsLikeHtmlPage(fields.hostNameText())) fields.setHostNameText(texts::lookup::kNoServer);
         }
     }
 

@@ -12,8 +12,6 @@
 
 namespace miravel::lookup {
 
-inline constexpr const char* kNoServerText = "Sin Servidor";
-
 // The two fields of the main window that the find command reads and writes.
 // Writing the address field runs its Change rules before the write returns.
 class AddressFields {

@@ -7,9 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include <Qt>
-
-class QWidget;
+#include <QWidget>
 
 // A window's controls as designed: one row per control, positions and sizes
 // in twips, fonts in points at 96 dots per inch, colours as red, green and
@@ -90,6 +88,14 @@ constexpr std::size_t rowNamed(const ControlDesign<Kind> (&table)[Rows], std::st
 template <typename Kind>
 void applyDesign(QWidget* control, const ControlDesign<Kind>& row) {
     applyDesign(control, row.name, row.box, row.font, row.text, row.back, row.tooltip);
+}
+
+// The control built for a row, as the kind of widget its row makes.
+template <typename Control>
+Control* as(QWidget* control) {
+    auto* typed = qobject_cast<Control*>(control);
+    Q_ASSERT(typed);
+    return typed;
 }
 
 }  // namespace miravel::platform

@@ -176,9 +176,17 @@ private:
     bool rendering_ = false;
 };
 
-ColourKey* colourKeyOf(QWidget* window) {
-    return window->findChild<ColourKey*>(QStringLiteral("miravelColourKey"), Qt::FindDirectChildrenOnly);
+// The window's own helper of type T, found by its type, not by a name a typo
+// could break.
+template <typename T>
+T* directChildOf(const QWidget* window) {
+    for (QObject* child : window->children()) {
+        if (auto* found = dynamic_cast<T*>(child)) return found;
+    }
+    return nullptr;
 }
+
+ColourKey* colourKeyOf(QWidget* window) { return directChildOf<ColourKey>(window); }
 
 // Moves a window with the mouse until the button is released, for window
 // managers (or platforms) that do not move windows on request.
@@ -325,7 +333,7 @@ QImage colourKeyRendering(QWidget* widget) {
     image.setDevicePixelRatio(1.0);
     image.fill(kColourKey);
     // The key's own drawing sees the key colour, not the cut.
-    auto* cut = window->findChild<SeeThroughCut*>(QStringLiteral("miravelSeeThroughCut"), Qt::FindDirectChildrenOnly);
+    auto* cut = directChildOf<SeeThroughCut>(window);
     if (cut) cut->setSuspended(true);
     window->render(&image, QPoint(), QRegion(),
                    QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);

@@ -22,8 +22,16 @@ inline constexpr const char* kHostNameTip = "Nombre Servidor";
 inline constexpr const char* kDecimalTip = "Valor Decimal";
 inline constexpr const char* kHexTip = "Valor Hexadecimal";
 inline constexpr const char* kClearTip = "Escape para Limpiar";
-// The title of the address checks' boxes.
+// The host name field until "Buscar mi IP" fills it.
+inline constexpr const char* kHostNamePrompt = "Presiona Buscar mi IP";
+// The address checks' boxes: their title and the three rejections.
 inline constexpr const char* kRejectionTitle = "Revise";
+inline constexpr const char* kTooFewParts = "La IP está mal digitada.";
+inline constexpr const char* kEmptyPart = "No pusiste nada al lado del punto (.)";
+inline constexpr const char* kBadValue = "Has digitado un valor incorrecto para una IP";
+// The error pair's descriptions for a calculation that failed.
+inline constexpr const char* kOverflow = "Desbordamiento";
+inline constexpr const char* kTypeMismatch = "No coinciden los tipos";
 // The text fields' menu.
 inline constexpr const char* kUndo = "Deshacer";
 inline constexpr const char* kRedo = "Rehacer";
@@ -75,6 +83,101 @@ inline constexpr const char* kMailBody =
     "expresarle el siguiente comentario: ";
 }  // namespace about_window
 
+// "Buscar mi IP".
+namespace lookup {
+// Written into the fields when the service sent no usable answer.
+inline constexpr const char* kNoServer = "Sin Servidor";
+// The box for a server or network that failed.
+inline constexpr const char* kOfflineText = "Servidor fuera de línea";
+inline constexpr const char* kOfflineTitle = "Sin Conexión!";
+// The error pair's descriptions for the temporary file: these two are
+// followed by the file's place, ": " and the reason.
+inline constexpr const char* kTemporaryFileNotCreated = "No se pudo crear el archivo temporal en ";
+inline constexpr const char* kTemporaryFileNotWritten = "No se pudo escribir el archivo temporal ";
+inline constexpr const char* kReasonSeparator = ": ";
+// The reasons, by the system's error number; others take the system's text.
+inline constexpr const char* kNoSuchFile = "No se encontró el archivo";
+inline constexpr const char* kPermissionDenied = "Permiso denegado";
+inline constexpr const char* kIsAFolder = "El nombre es una carpeta";
+inline constexpr const char* kInputOutputError = "Error de entrada/salida";
+inline constexpr const char* kOutOfMemory = "Memoria insuficiente";
+inline constexpr const char* kReadOnlyFileSystem = "Sistema de archivos de solo lectura";
+inline constexpr const char* kNoSpaceLeft = "No queda espacio en el disco";
+inline constexpr const char* kQuotaExceeded = "Cuota de disco superada";
+inline constexpr const char* kFileTooLarge = "Archivo demasiado grande";
+inline constexpr const char* kNotAFolder = "Una parte de la ruta no es una carpeta";
+inline constexpr const char* kNameTooLong = "Nombre de archivo demasiado largo";
+inline constexpr const char* kBadFileNumber = "Número de archivo incorrecto";
+inline constexpr const char* kTooManyOpenFiles = "Demasiados archivos abiertos";
+}  // namespace lookup
+
+// The about window's memory panel: a label before each figure, the uptime
+// followed by its unit.
+namespace memory_panel {
+inline constexpr const char* kTotalMemory = "Memoria Fis. Total  : ";
+inline constexpr const char* kFreeShare = "Porc. Memoria Libre : ";
+inline constexpr const char* kAvailableMemory = "Memoria Fis. Disp.  : ";
+inline constexpr const char* kUptime = "Tiempo PC Encendida : ";
+inline constexpr const char* kMinutes = " Minutos";
+}  // namespace memory_panel
+
+// The about window's system report.
+namespace system_report {
+// The lines' labels, 22 characters each but "Botones en el Mouse :" and
+// "Resolución          :", whose values bring their own blank.
+namespace label {
+inline constexpr const char* kComputerName = "Nombre de PC        : ";
+inline constexpr const char* kUserName = "Nombre Usuario      : ";
+inline constexpr const char* kUserDomain = "Usuario de Dominio  : ";
+inline constexpr const char* kLocation = "Ubicación           : ";
+inline constexpr const char* kLanguage = "Idioma              : ";
+inline constexpr const char* kSystemDrive = "Disco del Sistema   : ";
+inline constexpr const char* kRemovableDrives = "Discos Removibles   : ";
+inline constexpr const char* kHardDrives = "Discos Duros        : ";
+inline constexpr const char* kNetworkDrives = "Discos de Red       : ";
+inline constexpr const char* kRamDrives = "Discos RAMS         : ";
+inline constexpr const char* kOpticalDrives = "Cd-Roms             : ";
+inline constexpr const char* kMouseButtons = "Botones en el Mouse :";
+inline constexpr const char* kSoundCard = "Tarjeta de Sonido   : ";
+inline constexpr const char* kResolution = "Resolución          :";
+inline constexpr const char* kScreenColours = "Colores en pantalla : ";
+inline constexpr const char* kPlatform = "Plataforma          : ";
+inline constexpr const char* kOperatingSystem = "Sistema Operativo   : ";
+inline constexpr const char* kSystemVersion = "Versión de Windows  : ";
+inline constexpr const char* kBuild = "Compilación         : ";
+inline constexpr const char* kDirectXVersion = "Versión DirectX     : ";
+inline constexpr const char* kMotherboard = "Placa Base          : ";
+inline constexpr const char* kProcessor = "Procesador          : ";
+inline constexpr const char* kProcessorArchitecture = "Arq. del procesador : ";
+inline constexpr const char* kProcessorIdentifier = "Id. del procesador  : ";
+inline constexpr const char* kProcessorLevel = "Nivel de Procesador : ";
+inline constexpr const char* kProcessorRevision = "Rev. del Procesador : ";
+inline constexpr const char* kProcessorCount = "Num. de Procesadores: ";
+inline constexpr const char* kMainsPower = "Estado Energía (AC) : ";
+inline constexpr const char* kBattery = "Estado Batería      : ";
+inline constexpr const char* kRootFolder = "Carpeta Raíz        : ";
+inline constexpr const char* kSystemFolder = "Carpeta de Windows  : ";
+inline constexpr const char* kProgramsFolder = "Arch. de Programas  : ";
+inline constexpr const char* kProfileFolder = "Carpeta del Perfil  : ";
+inline constexpr const char* kTempFolder = "Carpeta Temporal    : ";
+inline constexpr const char* kTmpFolder = "Carpeta TMP         : ";
+inline constexpr const char* kDefaultPaths = "Rutas por Defecto   : ";
+}  // namespace label
+// The power states' words, and whether there is a sound card.
+namespace word {
+inline constexpr const char* kDisconnected = "Desconectado";
+inline constexpr const char* kConnected = "Conectado";
+inline constexpr const char* kUnknown = "Desconocido";
+inline constexpr const char* kHigh = "Alta";
+inline constexpr const char* kLow = "Baja";
+inline constexpr const char* kCritical = "Crítica";
+inline constexpr const char* kCharging = "Cargando";
+inline constexpr const char* kNoBattery = "No posee Batería";
+inline constexpr const char* kYes = "Si";
+inline constexpr const char* kNo = "No";
+}  // namespace word
+}  // namespace system_report
+
 // Message boxes.
 namespace message_box {
 // The error pair: "Descripción: <description>" titled "Error # <number>".
@@ -99,6 +202,8 @@ inline constexpr const char* kUsage =
 inline constexpr const char* kNoDisplay =
     "miravel: no hay pantalla (DISPLAY o WAYLAND_DISPLAY) para abrir la ventana.\n";
 inline constexpr const char* kUnknownArgument = "miravel: argumento desconocido.\n";
+inline constexpr const char* kCalcWithoutAddress =
+    "No se indicó ninguna IP; la búsqueda de la IP pública solo está en la ventana.\n";
 inline constexpr const char* kCalcNeedsOneAddress = "miravel: --calc necesita exactamente una dirección.\n";
 }  // namespace command_line
 

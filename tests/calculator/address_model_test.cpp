@@ -1,6 +1,7 @@
 #include "calculator/address_model.h"
 
 #include <cmath>
+#include <expected>
 #include <limits>
 #include <string>
 #include <variant>
@@ -11,7 +12,7 @@
 namespace miravel::calculator {
 namespace {
 
-const TrappedError kTypeError{13, "No coinciden los tipos"};
+const std::unexpected kTypeError(CalculationError::TypeMismatch);
 
 struct OutcomeRow {
     std::string address;
@@ -19,31 +20,29 @@ struct OutcomeRow {
 };
 
 std::string describe(const CalculateOutcome& outcome) {
-    if (std::holds_alternative<RunFindCommand>(outcome)) return "find command";
-    if (const auto* rejection = std::get_if<Rejection>(&outcome)) return "rejection: " + rejection->message;
-    if (const auto* error = std::get_if<TrappedError>(&outcome)) {
-        return "Error # " + std::to_string(error->number) + ": " + error->description;
-    }
-    const auto& conversion = std::get<Conversion>(outcome);
+    if (!outcome) return "error " + std::to_string(static_cast<int>(outcome.error()));
+    if (std::holds_alternative<RunFindCommand>(*outcome)) return "find command";
+    if (const auto* rejection = std::get_if<Rejection>(&*outcome)) return "rejection: " + rejection->message;
+    const auto& conversion = std::get<Conversion>(*outcome);
     return conversion.decimal + " " + conversion.hexadecimal + " " + conversion.link;
 }
 
 TEST(Calculate, EveryOutcomeOfTheAddressText) {
     const std::vector<OutcomeRow> rows = {
         {"", RunFindCommand{}},
-        {"1.2", Rejection{kMessageTooFewParts}},
-        {"1.2.3", Rejection{kMessageTooFewParts}},
-        {"1", Rejection{kMessageTooFewParts}},
-        {"1..2.3", Rejection{kMessageEmptyPart}},
-        {"1.2.3.", Rejection{kMessageEmptyPart}},
-        {".1.2.3", Rejection{kMessageEmptyPart}},
-        {"...", Rejection{kMessageEmptyPart}},
-        {"256.1.1.1", Rejection{kMessageBadValue}},
-        {"300..1.1", Rejection{kMessageBadValue}},
-        {"1..300.1", Rejection{kMessageEmptyPart}},
-        {"1.2.3.0001", Rejection{kMessageBadValue}},
+        {"1.2", Rejection{kTooFewParts}},
+        {"1.2.3", Rejection{kTooFewParts}},
+        {"1", Rejection{kTooFewParts}},
+        {"1..2.3", Rejection{kEmptyPart}},
+        {"1.2.3.", Rejection{kEmptyPart}},
+        {".1.2.3", Rejection{kEmptyPart}},
+        {"...", Rejection{kEmptyPart}},
+        {"256.1.1.1", Rejection{kBadValue}},
+        {"300..1.1", Rejection{kBadValue}},
+        {"1..300.1", Rejection{kEmptyPart}},
+        {"1.2.3.0001", Rejection{kBadValue}},
         {"1.2.3.4a", kTypeError},
-        {"1.2.3.-1", Rejection{kMessageBadValue}},
+        {"1.2.3.-1", Rejection{kBadValue}},
         {"999x.1.1.1", kTypeError},  // the strict reading runs even past 255
         {"255.1.1.1", Conversion{"4278255873", "FF010101", "http://0xFF.0x01.0x01.0x01"}},
         {"192.168.1.1", Conversion{"3232235777", "C0A80101", "http://0xC0.0xA8.0x01.0x01"}},
@@ -71,7 +70,7 @@ TEST(SplitAddress, EveryDotSplitsAndTheEmptyTextHasNoPart) {
 TEST(PartCheck, BoundsOfValueSignAndLength) {
     struct Row {
         std::string part;
-        std::variant<bool, TrappedError> check;
+        std::expected<bool, CalculationError> check;
     };
     const std::vector<Row> rows = {
         {"0", true},         {"255", true},     {"256", false},     {"000", true},        {"0000", false},
@@ -86,10 +85,10 @@ TEST(HexPair, TwoUpperCaseDigitsForEveryPartValue) {
     const std::vector<std::pair<std::string, std::string>> rows = {
         {"0", "00"}, {"1", "01"}, {"10", "0A"}, {"168", "A8"}, {"255", "FF"}, {"007", "07"}, {"4096", "1000"},
     };
-    for (const auto& [part, pair] : rows) EXPECT_EQ(hexPair(part), (std::variant<std::string, TrappedError>(pair)));
-    EXPECT_EQ(hexPair("a"), (std::variant<std::string, TrappedError>(kTypeError)));
-    EXPECT_EQ(hexPair("-1"), (std::variant<std::string, TrappedError>(std::string("FFFFFFFF"))));
-    EXPECT_EQ(hexPair("99999999999"), (std::variant<std::string, TrappedError>(overflowError())));
+    for (const auto& [part, pair] : rows) EXPECT_EQ(hexPair(part), pair);
+    EXPECT_EQ(hexPair("a"), kTypeError);
+    EXPECT_EQ(hexPair("-1"), "FFFFFFFF");
+    EXPECT_EQ(hexPair("99999999999"), std::unexpected(CalculationError::Overflow));
 }
 
 // The readings of text beyond plain digits; see address_readings.h for the rule.
@@ -130,7 +129,7 @@ TEST(Readings, HugeDigitStringsReadAsInfinityOrTheirValue) {
     EXPECT_EQ(strictValue("-" + digits), -std::numeric_limits<double>::infinity());
     EXPECT_EQ(leadingNumberValue("4294967295"), 4294967295.0);
     EXPECT_EQ(strictValue(std::string(300, '0') + "17"), 17.0);
-    EXPECT_EQ(partCheck(digits), (std::variant<bool, TrappedError>(false)));
+    EXPECT_EQ(partCheck(digits), false);
 }
 
 TEST(Readings, LengthCountsCharactersNotBytes) {

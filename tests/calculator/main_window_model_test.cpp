@@ -50,18 +50,18 @@ TEST(MainWindowModel, ACommandsWriteIsCutToTheFieldsLengthAndRunsTheRulesEvenWhe
 TEST(MainWindowModel, CalculatingShowsTheLinkAndEmptyingTheAddressHidesIt) {
     MainWindowModel model;
     model.editAddress("192.168.1.1", 11, true);
-    EXPECT_TRUE(std::holds_alternative<Conversion>(model.calculate()));
+    EXPECT_TRUE(std::holds_alternative<Conversion>(model.calculate().value()));
     EXPECT_EQ(model.state().decimal, "3232235777");
     EXPECT_EQ(model.state().hexadecimal, "C0A80101");
     EXPECT_TRUE(model.state().linkShown);
     // A rejection empties the results and the link, but the caption line stays.
     model.editAddress("1.2", 3, true);
-    EXPECT_TRUE(std::holds_alternative<Rejection>(model.calculate()));
+    EXPECT_TRUE(std::holds_alternative<Rejection>(model.calculate().value()));
     EXPECT_EQ(model.state().link, "");
     EXPECT_TRUE(model.state().linkShown);
     model.escape();
     EXPECT_EQ(model.state(), MainWindowState{});
-    EXPECT_TRUE(std::holds_alternative<RunFindCommand>(model.calculate()));
+    EXPECT_TRUE(std::holds_alternative<RunFindCommand>(model.calculate().value()));
 }
 
 }  // namespace

@@ -13,13 +13,14 @@
 #include "platform/network.h"
 #include "platform/network_calls.h"
 #include "platform/temporary_file.h"
+#include "resources/texts.h"
 #include "support/message_box_recorder.h"
 
 namespace miravel::testing {
 
 // The box a failed download shows.
 inline const MessageBoxRecorder::Shown kOfflineBox{
-    "Servidor fuera de línea", {platform::MessageIcon::Critical}, "Sin Conexión!"};
+    texts::lookup::kOfflineText, {platform::MessageIcon::Critical}, texts::lookup::kOfflineTitle};
 
 // Short limits keep the silent-server cases quick; nothing measures time.
 inline constexpr platform::NetworkLimits kShortLimits{
@@ -99,7 +100,7 @@ private:
 // command relies on: any write to it puts the prompt back in the host name.
 class PlainFields final : public lookup::AddressFields {
 public:
-    static constexpr const char* kPrompt = "Presiona Buscar mi IP";
+    static constexpr const char* kPrompt = texts::main_window::kHostNamePrompt;
     std::string ipText() const override { return ip; }
     void setIpText(const std::string& text) override {
         ip = text;
