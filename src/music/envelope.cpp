@@ -84,7 +84,7 @@ void stepEnvelope(EnvelopeState& state, const EnvelopeSettings& settings, bool r
     output = state.value >> 16;
 }
 
-void stepAutoVibrato(ChannelState& channel, const InstrumentRecord& instrument) {
+void stepAutoVibrato(ChannelState& channel, const InstrumentRecord& instrument, bool linearFrequencies) {
     const std::int32_t position = channel.autoVibratoPosition;
     std::int32_t v;
     switch (instrument.autoVibratoType) {
@@ -101,7 +101,8 @@ void stepAutoVibrato(ChannelState& channel, const InstrumentRecord& instrument) 
     std::int32_t d = instrument.autoVibratoDepth * v;
     const std::int32_t sweep = instrument.autoVibratoSweep;
     if (sweep != 0) d = channel.autoVibratoSweepCounter * d / sweep;
-    channel.periodDelta += floorDiv(d, 64);
+    const std::int32_t delta = floorDiv(d, 64);
+    channel.periodDelta += linearFrequencies ? delta : -delta;
     channel.autoVibratoSweepCounter = std::min(channel.autoVibratoSweepCounter + 1, sweep);
     channel.autoVibratoPosition = (position + instrument.autoVibratoRate) & 255;
     channel.updateFlags |= kUpdateFrequency;

@@ -24,7 +24,9 @@ EnvelopeSettings panningEnvelopeOf(const InstrumentRecord& instrument);
 void stepEnvelope(EnvelopeState& state, const EnvelopeSettings& settings, bool released, std::int32_t& output);
 
 // Adds this tick's auto-vibrato to the channel's period delta and advances it.
-void stepAutoVibrato(ChannelState& channel, const InstrumentRecord& instrument);
+// The wave raises the pitch while it is positive on either frequency table, so
+// on the Amiga table (a smaller period sounds higher) it is subtracted.
+void stepAutoVibrato(ChannelState& channel, const InstrumentRecord& instrument, bool linearFrequencies);
 
 // Instrument envelope limits, applied once at load: at most 12 points, values
 // 0..64, no point turns the envelope off, and sustain or loop points that name

@@ -209,7 +209,7 @@ void updateVoice(Song& song, std::uint32_t channelIndex, const SampleRecord& sam
     ChannelState& channel = song.channels[channelIndex];
     static const InstrumentRecord kNoInstrument{};
     const InstrumentRecord* instrument = channelInstrument(song, channel);
-    stepAutoVibrato(channel, instrument != nullptr ? *instrument : kNoInstrument);
+    stepAutoVibrato(channel, instrument != nullptr ? *instrument : kNoInstrument, song.linearFrequencies);
     if (channel.updateFlags & kUpdateStartNote) {
         startNote(channel.activeVoice, &song.voices[2 * channelIndex], &sample);
     }

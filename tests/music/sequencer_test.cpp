@@ -164,17 +164,21 @@ TEST(Sequencer, AutoVibratoFollowsTypeDepthSweepAndRate) {
         {2, {0, -4, 8, 4, 0}},  // (128 - ((p - 128) mod 256)) / 2 at p = 0, 64, 128, 192
         {3, {0, 4, 8, -4, 0}},  // (128 - ((128 - p) mod 256)) / 2
     };
-    for (const auto& row : cases) {
-        instrument.autoVibratoType = row.type;
-        ChannelState channel{};
-        std::vector<int> deltas;
-        for (std::size_t tick = 0; tick < row.deltas.size(); ++tick) {
-            channel.periodDelta = 0;
-            stepAutoVibrato(channel, instrument);
-            deltas.push_back(channel.periodDelta);
+    // The linear table's deltas; the Amiga table's are their negatives, so that
+    // both raise the pitch where the wave is positive.
+    for (const bool linear : {true, false}) {
+        for (const auto& row : cases) {
+            instrument.autoVibratoType = row.type;
+            ChannelState channel{};
+            std::vector<int> deltas;
+            for (std::size_t tick = 0; tick < row.deltas.size(); ++tick) {
+                channel.periodDelta = 0;
+                stepAutoVibrato(channel, instrument, linear);
+                deltas.push_back(linear ? channel.periodDelta : -channel.periodDelta);
+            }
+            EXPECT_EQ(deltas, row.deltas) << int{row.type} << (linear ? " linear" : " amiga");
+            EXPECT_EQ(channel.updateFlags & kUpdateFrequency, kUpdateFrequency);
         }
-        EXPECT_EQ(deltas, row.deltas) << int{row.type};
-        EXPECT_EQ(channel.updateFlags & kUpdateFrequency, kUpdateFrequency);
     }
     instrument.autoVibratoType = 1;
     instrument.autoVibratoSweep = 4;
@@ -183,10 +187,36 @@ TEST(Sequencer, AutoVibratoFollowsTypeDepthSweepAndRate) {
     std::vector<int> deltas;
     for (int tick = 0; tick < 6; ++tick) {
         channel.periodDelta = 0;
-        stepAutoVibrato(channel, instrument);
+        stepAutoVibrato(channel, instrument, true);
         deltas.push_back(channel.periodDelta);
     }
     EXPECT_EQ(deltas, (std::vector<int>{0, 2, 4, 6, 8, 8}));
+}
+
+// Both trackers and ours agree on the depth; on the direction they disagree
+// (one falls first on both tables, the other rises first on both), and rising
+// first on both tables is the one that keeps Amiga-table songs closest to both.
+TEST(Sequencer, AutoVibratoRisesFirstOnBothFrequencyTables) {
+    testing::XmInstrument instrument = loopedInstrument();
+    instrument.vibratoType = 0;  // sine
+    instrument.vibratoDepth = 15;
+    instrument.vibratoRate = 8;
+    for (const bool linear : {true, false}) {
+        XmModule module = oneChannelSong({{61, 1, 0, 0, 0}, {}}, instrument);
+        module.linearFrequencies = linear;
+        auto loaded = test::loadModule(module);
+        Song& song = loaded.song();
+        std::vector<std::uint64_t> steps;
+        for (int tick = 0; tick < 12; ++tick) {
+            renderFrames(song, tick == 0 ? 1 : song.framesPerTick);
+            const Voice& voice = *song.channels[0].activeVoice;
+            steps.push_back((std::uint64_t{voice.stepInteger} << 32) | voice.stepFraction);
+        }
+        // A quarter of the wave (rate 8: 8 ticks) climbs, then it turns back down.
+        EXPECT_TRUE(std::is_sorted(steps.begin(), steps.begin() + 9)) << linear;
+        EXPECT_GT(steps[8], steps[0]) << linear;
+        EXPECT_LT(steps[11], steps[8]) << linear;
+    }
 }
 
 TEST(Sequencer, KeyOffSilencesWithoutAVolumeEnvelopeAndFadesWithOne) {
