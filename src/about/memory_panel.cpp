@@ -29,7 +29,7 @@ constexpr std::array<SizeUnit, 4> kSizeUnits{{
 constexpr std::uint64_t kMillisecondsPerHundredthMinute = 600;
 
 std::uint64_t wholeBytes(double count) {
-    // CombineHalves can give 2^64 itself, one past the largest count.
+    // joinHalves can give 2^64 itself, one past the largest count.
     if (count >= 18446744073709551616.0) return std::numeric_limits<std::uint64_t>::max();
     return static_cast<std::uint64_t>(count);
 }
@@ -38,12 +38,12 @@ std::uint32_t lowHalf(std::uint64_t value) { return static_cast<std::uint32_t>(v
 std::uint32_t highHalf(std::uint64_t value) { return static_cast<std::uint32_t>(value >> 32); }
 
 double combined(std::uint64_t value) {
-    return CombineHalves(static_cast<std::int32_t>(lowHalf(value)), static_cast<std::int32_t>(highHalf(value)));
+    return joinHalves(static_cast<std::int32_t>(lowHalf(value)), static_cast<std::int32_t>(highHalf(value)));
 }
 
 }  // namespace
 
-double CombineHalves(std::int32_t low, std::int32_t high) {
+double joinHalves(std::int32_t low, std::int32_t high) {
     constexpr double kTwoTo32 = 4294967296.0;
     double lowValue = low;
     double highValue = high;
@@ -52,13 +52,13 @@ double CombineHalves(std::int32_t low, std::int32_t high) {
     return highValue * kTwoTo32 + lowValue;
 }
 
-std::string NumberInKB(std::uint64_t vNumber, const NumberSeparators& separators) {
-    if (vNumber < kKiB) return std::to_string(vNumber) + " bytes";
+std::string byteCountText(std::uint64_t bytes, const NumberSeparators& separators) {
+    if (bytes < kKiB) return std::to_string(bytes) + " bytes";
     for (const SizeUnit& unit : kSizeUnits) {
-        if (vNumber < unit.below || unit.below == std::numeric_limits<std::uint64_t>::max()) {
+        if (bytes < unit.below || unit.below == std::numeric_limits<std::uint64_t>::max()) {
             WideCount scale = 1;
             for (int i = 0; i < unit.decimals; ++i) scale *= 10;
-            const WideCount scaled = roundedQuotient(WideCount{vNumber} * scale, unit.divisor);
+            const WideCount scaled = roundedQuotient(WideCount{bytes} * scale, unit.divisor);
             return shortestDecimal(scaled, unit.decimals, separators.decimal) + std::string(unit.suffix);
         }
     }
@@ -86,11 +86,11 @@ std::string memoryPanelText(const MemoryReading& reading, const NumberSeparators
     const std::uint64_t total = wholeBytes(combined(reading.totalPhysical));
     const std::uint64_t available = wholeBytes(combined(reading.availablePhysical));
     namespace shown = texts::memory_panel;
-    std::string text = shown::kTotalMemory + NumberInKB(total, separators);
+    std::string text = shown::kTotalMemory + byteCountText(total, separators);
     text += kLineBreak;
     text += shown::kFreeShare + freeShareText(available, total);
     text += kLineBreak;
-    text += shown::kAvailableMemory + NumberInKB(available, separators);
+    text += shown::kAvailableMemory + byteCountText(available, separators);
     text += kLineBreak;
     text += shown::kUptime + minutesText(reading.ticks, separators) + shown::kMinutes;
     return text;

@@ -17,12 +17,12 @@ inline constexpr std::string_view kMemoryPanelDesignText =
     "Tiempo PC Encendida :\r\n";
 
 // The two 32-bit halves of a 64-bit count, each read as unsigned, joined.
-double CombineHalves(std::int32_t low, std::int32_t high);
+double joinHalves(std::int32_t low, std::int32_t high);
 
 // A byte count as a short text with a unit: "1023 bytes", "1.5 KB", "2 MB",
 // "7.9 GB". Counts of 1024^4 bytes and more are shown in TB with two decimals,
 // so a machine with that much memory still sees its figure.
-std::string NumberInKB(std::uint64_t vNumber, const NumberSeparators& separators);
+std::string byteCountText(std::uint64_t bytes, const NumberSeparators& separators);
 
 // Milliseconds as minutes with two decimals, grouped in thousands and with no
 // digit before the separator below one minute: "35,791.39", "1.50", ".50".

@@ -17,7 +17,7 @@ struct SizeRow {
     std::string withComma;
 };
 
-TEST(NumberInKB, EveryRowWithPointAndCommaSeparators) {
+TEST(byteCountText, EveryRowWithPointAndCommaSeparators) {
     const SizeRow rows[] = {
         {0, "0 bytes", "0 bytes"},
         {1023, "1023 bytes", "1023 bytes"},
@@ -39,16 +39,16 @@ TEST(NumberInKB, EveryRowWithPointAndCommaSeparators) {
         {UINT64_MAX, "16777216 TB", "16777216 TB"},
     };
     for (const SizeRow& row : rows) {
-        EXPECT_EQ(NumberInKB(row.bytes, kPoint), row.withPoint) << row.bytes;
-        EXPECT_EQ(NumberInKB(row.bytes, kComma), row.withComma) << row.bytes;
+        EXPECT_EQ(byteCountText(row.bytes, kPoint), row.withPoint) << row.bytes;
+        EXPECT_EQ(byteCountText(row.bytes, kComma), row.withComma) << row.bytes;
     }
 }
 
-TEST(CombineHalves, NegativeHalvesReadAsUnsigned) {
-    EXPECT_EQ(CombineHalves(0, 0), 0.0);
-    EXPECT_EQ(CombineHalves(-1073741824, 0), 3221225472.0);
-    EXPECT_EQ(CombineHalves(-1, -1), 18446744073709551615.0);
-    EXPECT_EQ(CombineHalves(5, 1), 4294967301.0);
+TEST(joinHalves, NegativeHalvesReadAsUnsigned) {
+    EXPECT_EQ(joinHalves(0, 0), 0.0);
+    EXPECT_EQ(joinHalves(-1073741824, 0), 3221225472.0);
+    EXPECT_EQ(joinHalves(-1, -1), 18446744073709551615.0);
+    EXPECT_EQ(joinHalves(5, 1), 4294967301.0);
 }
 
 TEST(FreeShare, TiesGoToTheEvenPercentAndZeroTotalShowsNone) {

@@ -42,12 +42,14 @@ protected:
         if (splash) splash->close();
         runDeferredDeletes();
     }
-    QTimer* trmIntro() const { return splash->findChild<QTimer*>(QStringLiteral("trmIntro")); }
-    platform::PictureBox* Image1() const { return splash->findChild<platform::PictureBox*>(QStringLiteral("Image1")); }
+    QTimer* introTimer() const { return splash->findChild<QTimer*>(QStringLiteral("trmIntro")); }
+    platform::PictureBox* pictureBox() const {
+        return splash->findChild<platform::PictureBox*>(QStringLiteral("Image1"));
+    }
     void settle() {
         for (int round = 0; round < 4; ++round) QCoreApplication::processEvents();
     }
-    void fireTimer() { QMetaObject::invokeMethod(trmIntro(), "timeout"); }
+    void fireTimer() { QMetaObject::invokeMethod(introTimer(), "timeout"); }
 
     QPointer<SplashWindow> splash;
     int mainWindowsShown = 0;
@@ -60,8 +62,8 @@ TEST_F(Splash, IsABorderlessTopmostMagentaPicture) {
     EXPECT_EQ(splash->size(), QSize(480, 380));
     // The back colour is the colour key's magenta.
     EXPECT_EQ(platform::colourKeyRendering(splash).pixelColor(477, 100), QColor(255, 0, 255));
-    EXPECT_EQ(Image1()->geometry(), QRect(0, -2, 475, 380));
-    EXPECT_EQ(Image1()->picture().size(), QSize(475, 380));
+    EXPECT_EQ(pictureBox()->geometry(), QRect(0, -2, 475, 380));
+    EXPECT_EQ(pictureBox()->picture().size(), QSize(475, 380));
     // The colour key cuts the bare strips and the picture's transparent pixels.
     const QRegion shape = splash->mask();
     EXPECT_FALSE(shape.isEmpty());
@@ -79,7 +81,7 @@ TEST_F(Splash, ShowsNoPinkFringeAtAnyScaleFactor) {
                               << pink.front().y();
     // On a scaled screen the picture is drawn from its 2x version, not blown up.
     const qreal ratio = splash->devicePixelRatioF();
-    EXPECT_GE(Image1()->picture().pixmap(ratio).width(), static_cast<int>(475 * ratio));
+    EXPECT_GE(pictureBox()->picture().pixmap(ratio).width(), static_cast<int>(475 * ratio));
 }
 
 // Where a compositor draws the screen.
@@ -142,7 +144,7 @@ TEST_F(SplashPlacedByTheCompositor, FillsTheWorkAreaSeeThroughWithThePictureInTh
     const QRect picture = pictureArea();
     EXPECT_EQ(picture.size(), QSize(480, 380));
     expectCentred(picture);
-    EXPECT_EQ(Image1()->geometry(), QRect(0, -2, 475, 380)) << "placed in the picture as on X11";
+    EXPECT_EQ(pictureBox()->geometry(), QRect(0, -2, 475, 380)) << "placed in the picture as on X11";
 
     // See-through outside the picture, and the picture's own holes too.
     const QRegion opaque = platform::colourKeyRegion(platform::colourKeyRendering(splash));
@@ -181,8 +183,8 @@ TEST_F(Splash, LeavesTheKeyboardToOtherProgramsAndClosesOnAKeyWhileFocused) {
 }
 
 TEST_F(Splash, TheTimerShowsTheMainWindowOnceAndTheKeyNeverFollows) {
-    EXPECT_EQ(trmIntro()->interval(), 3000);
-    EXPECT_TRUE(trmIntro()->isActive());
+    EXPECT_EQ(introTimer()->interval(), 3000);
+    EXPECT_TRUE(introTimer()->isActive());
     fireTimer();
     EXPECT_EQ(mainWindowsShown, 1);
     EXPECT_FALSE(splash->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -199,7 +201,7 @@ TEST_F(Splash, ACharacterKeyShowsTheMainWindowOnceAndTheTimerNeverFollows) {
 
     QTest::keyClick(splash, Qt::Key_Escape);
     EXPECT_EQ(mainWindowsShown, 1);
-    EXPECT_FALSE(trmIntro()->isActive());
+    EXPECT_FALSE(introTimer()->isActive());
     fireTimer();
     EXPECT_EQ(mainWindowsShown, 1);
     runDeferredDeletes();
