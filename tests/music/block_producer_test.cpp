@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "music/player.h"
+#include "music/render_path.h"
 #include "music_test_support.h"
 
 namespace miravel::music {
@@ -43,6 +45,39 @@ TEST(BlockProducer, ConvertsAccumulatorsRoundingHalfUpAndLimiting) {
         const std::uint32_t magnitude = row.expected < 0 ? -row.expected : row.expected;
         EXPECT_EQ(levels, (magnitude << 16) | magnitude);
     }
+}
+
+// Every quotient's rounding edges, both signs, at unity and below it, on
+// every render path: the vector conversion divides by other means than the
+// portable one and must agree with it on each edge.
+TEST(BlockProducer, EveryRoundingEdgeConvertsAlikeOnEveryPath) {
+    std::vector<std::int32_t> accumulators;
+    for (std::int32_t quotient = 0; quotient <= 32767; ++quotient) {
+        for (std::int32_t offset : {-4081, -4080, 4079, 4080}) {
+            const std::int32_t magnitude = std::max(0, quotient * 8160 + offset);
+            accumulators.push_back(magnitude);
+            accumulators.push_back(-magnitude);
+        }
+    }
+    accumulators.resize((accumulators.size() + 2047) / 2048 * 2048, 8160 * 32767 + 4080);
+    const RenderPath initialPath = renderPath();
+    for (const std::uint32_t level : {kUnityMasterLevel, 16423u}) {
+        for (const RenderPath path : {RenderPath::portable, RenderPath::avx2}) {
+            if (setRenderPath(path) != path) continue;
+            std::array<std::int16_t, 2048> out{};
+            for (std::size_t first = 0; first < accumulators.size(); first += out.size()) {
+                convertBlock(accumulators.data() + first, level, out.data());
+                for (std::size_t index = 0; index < out.size(); ++index) {
+                    const std::int32_t a = accumulators[first + index];
+                    const std::int32_t magnitude = std::min(32767, (std::abs(a) + 4080) / 8160);
+                    const std::int32_t scaled = static_cast<std::int32_t>((magnitude * level) >> 15);
+                    ASSERT_EQ(out[index], a < 0 ? -scaled : scaled)
+                        << a << " at level " << level << (path == RenderPath::avx2 ? " (AVX2)" : " (portable)");
+                }
+            }
+        }
+    }
+    setRenderPath(initialPath);
 }
 
 TEST(BlockProducer, LevelsWordHoldsLeftAndRightMeans) {

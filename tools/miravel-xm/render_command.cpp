@@ -19,6 +19,9 @@ namespace {
 constexpr std::uint32_t kRate = 48000;
 // A render without --seconds lasts the song's length, but never beyond this.
 constexpr double kLongestSongSeconds = 3600;
+// A render writes megabytes in a row; stdio's default buffer of a page would
+// make that one system call every 4 KiB.
+constexpr std::size_t kWriteBufferBytes = 64 << 10;
 
 // Told of every row start: ends the song's length where it returns to a row
 // already played (without --seconds) and prints the positions (--positions).
@@ -93,6 +96,7 @@ int runRender(std::span<const char* const> arguments) {
         std::fprintf(stderr, "miravel-xm: cannot write %s: %s\n", output, std::strerror(errno));
         return 1;
     }
+    std::setvbuf(file, nullptr, _IOFBF, kWriteBufferBytes);
     WavWriter wav(file);
     auto framesLeft = static_cast<std::uint64_t>(seconds * kRate);
     std::uint64_t framesWritten = 0;
