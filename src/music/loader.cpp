@@ -6,6 +6,7 @@
 
 #include "music/envelope.h"
 #include "music/periods.h"
+#include "music/segment_mixer.h"
 #include "music/sequencer.h"
 #include "music/song_state.h"
 #include "music/xm_format.h"
@@ -243,7 +244,8 @@ LoadStatus Loader::loadSampleHeader(std::uint32_t sampleHeaderSize, SampleRecord
     }
     auto* record = heap_.allocateArray<SampleRecord>(1);
     auto* values = heap_.allocateArray<std::int16_t>(std::size_t{length} + kSampleGuardValues);
-    if (record == nullptr || values == nullptr) return LoadStatus::outOfMemory;
+    auto* valuePairs = heap_.allocateArray<std::int32_t>(std::size_t{length} + kSampleGuardValues - 1);
+    if (record == nullptr || values == nullptr || valuePairs == nullptr) return LoadStatus::outOfMemory;
     record->length = length;
     record->loopStart = loopStart;
     record->loopLength = loopLength;
@@ -257,6 +259,7 @@ LoadStatus Loader::loadSampleHeader(std::uint32_t sampleHeaderSize, SampleRecord
     record->loopType = loopType;
     record->nameByte = header[kSampleNameOffset + 1];
     record->values = values;
+    record->valuePairs = valuePairs;
     out = record;
     return LoadStatus::ok;
 }
@@ -270,6 +273,7 @@ void Loader::loadSampleData(SampleRecord& sample) {
     std::int16_t* values = sample.values;
     if (sample.loopType == kForwardLoop) values[sample.loopEnd()] = values[sample.loopStart];
     if (sample.loopType == kPingPongLoop) values[sample.loopEnd()] = values[sample.loopEnd() - 1];
+    pairValues(values, sample.length + kSampleGuardValues, sample.valuePairs);
 }
 
 void Loader::readFourBitPacked(SampleRecord& sample) {

@@ -238,13 +238,21 @@ void mixFramesPortable(SegmentState& state, const std::int16_t* values, std::int
     return _mm256_setr_epi32(low(0), low(1), low(4), low(5), low(2), low(3), low(6), low(7));
 }
 
-// A group whose eight frames lie within kWindowValues values from the first
-// frame's value takes its pairs from two loads of that window, one a value
-// further on, instead of eight: pair k starts at offset o_k from the first,
-// an even offset being dword o_k ÷ 2 of the first load, an odd one dword
-// o_k ÷ 2 of the second. first and second hold the positions of frames 0..3
-// and 4..7 in 64-bit lanes.
-constexpr std::uint32_t kWindowValues = 16;
+// A group whose eight frames lie within a window of values from the first
+// frame's value takes its pairs from one or two loads of that window instead
+// of eight. A window of 8 values is one load of the sample's value pairs,
+// pair k being dword o_k of it, o_k the frame's offset from the first value;
+// it serves steps up to one value a frame. A window of 16 values is two loads
+// of the values themselves, one a value further on: an even offset is dword
+// o_k ÷ 2 of the first load, an odd one dword o_k ÷ 2 of the second. first
+// and second hold the positions of frames 0..3 and 4..7 in 64-bit lanes.
+constexpr std::uint32_t kPairWindowValues = 8;
+constexpr std::uint32_t kValueWindowValues = 16;
+
+struct SampleReads {
+    const std::int16_t* values;
+    const std::int32_t* pairs;
+};
 
 // Whole positions in the lanes' order 0 1 4 5 | 2 3 6 7.
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i wholesOf(__m256i first, __m256i second) {
@@ -258,9 +266,15 @@ constexpr std::uint32_t kWindowValues = 16;
                                 _MM_SHUFFLE(3, 1, 2, 0));
 }
 
-// offsets: each lane's whole position less base, within 0..kWindowValues − 1.
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i windowPairsAt(const std::int16_t* values, std::uint32_t base,
+// offsets: each lane's whole position less base, within 0..window − 1.
+template <std::uint32_t window>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i windowPairsAt(const SampleReads& sample, std::uint32_t base,
                                                                          __m256i offsets) {
+    if constexpr (window == kPairWindowValues) {
+        return _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(sample.pairs + base)),
+                                           offsets);
+    }
+    const std::int16_t* values = sample.values;
     const __m256i dwords = _mm256_srli_epi32(offsets, 1);
     const __m256i even =
         _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + base)), dwords);
@@ -281,7 +295,8 @@ constexpr std::uint32_t kWindowValues = 16;
 // last frame's value for those after it. A lane whose offset in the first
 // window lies outside it takes its pair from the second, and a lane inside
 // both finds the same values in either.
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i wrappingWindowPairs(const std::int16_t* values,
+template <std::uint32_t window>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i wrappingWindowPairs(const SampleReads& sample,
                                                                                std::uint32_t firstBase,
                                                                                std::uint32_t secondBase, __m256i first,
                                                                                __m256i second, __m256i lastBeforeWrap,
@@ -290,11 +305,11 @@ constexpr std::uint32_t kWindowValues = 16;
                                     wrappedPositions(second, lastBeforeWrap, wrapLength));
     const __m256i firstOffsets = _mm256_sub_epi32(wholes, _mm256_set1_epi32(static_cast<int>(firstBase)));
     const __m256i secondOffsets = _mm256_sub_epi32(wholes, _mm256_set1_epi32(static_cast<int>(secondBase)));
-    const __m256i lastOffset = _mm256_set1_epi32(kWindowValues - 1);
+    const __m256i lastOffset = _mm256_set1_epi32(window - 1);
     const __m256i outside = _mm256_xor_si256(
         _mm256_cmpeq_epi32(_mm256_min_epu32(firstOffsets, lastOffset), firstOffsets), _mm256_set1_epi32(-1));
-    return _mm256_blendv_epi8(windowPairsAt(values, firstBase, firstOffsets),
-                              windowPairsAt(values, secondBase, secondOffsets), outside);
+    return _mm256_blendv_epi8(windowPairsAt<window>(sample, firstBase, firstOffsets),
+                              windowPairsAt<window>(sample, secondBase, secondOffsets), outside);
 }
 
 // The distances of a group's frames from its first, k × step: in 64-bit
@@ -313,15 +328,16 @@ struct GroupDistances {
 // frame (or the last window there is): frame k lies whole(k × step) values
 // past the first, one more when its fraction carried, that is when it came
 // out below k × step's. fraction holds the frames' fractions.
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i forwardWindowPairs(const std::int16_t* values,
+template <std::uint32_t window>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i forwardWindowPairs(const SampleReads& sample,
                                                                               std::uint64_t position, __m256i fraction,
                                                                               const GroupDistances& distances,
                                                                               std::uint32_t lastWindow) {
     const __m256i offsets = _mm256_sub_epi32(
         distances.wholes, _mm256_cmpgt_epi32(distances.biasedFractions, _mm256_xor_si256(fraction, distances.signBit)));
     const auto whole = static_cast<std::uint32_t>(position >> 32);
-    if (whole <= lastWindow) return windowPairsAt(values, whole, offsets);
-    return windowPairsAt(values, lastWindow,
+    if (whole <= lastWindow) return windowPairsAt<window>(sample, whole, offsets);
+    return windowPairsAt<window>(sample, lastWindow,
                          _mm256_add_epi32(offsets, _mm256_set1_epi32(static_cast<int>(whole - lastWindow))));
 }
 
@@ -331,7 +347,7 @@ struct GroupDistances {
 // the other way; one that turns has its unfolded positions wrapped round the
 // unfolded loop and mirrored lane by lane. Read positions lie within the
 // group's span of each other, so with windows (a span of at most
-// kWindowValues − 1 values) the group reads from the window at the least.
+// window − 1 values) the group reads from the window at the least.
 struct PingPongLoop {
     std::uint64_t mirrorAt;
     std::uint64_t wrapEnd;
@@ -358,8 +374,9 @@ struct PingPongLoop {
 
 // unfoldedFraction holds the fractions of the group's unfolded positions;
 // returns its pairs and sets fraction to its read positions' fractions.
+template <std::uint32_t window>
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i pingPongPairs(
-    const std::int16_t* values, std::uint64_t position, const GroupDistances& distances, const PingPongLoop& loop,
+    const SampleReads& sample, std::uint64_t position, const GroupDistances& distances, const PingPongLoop& loop,
     bool windowFits, std::uint32_t lastWindow, __m256i unfoldedFraction, __m256i& fraction) {
     const std::uint64_t groupEnd = position + loop.groupSpan;
     const __m256i firstDistances = distances.first;
@@ -369,7 +386,7 @@ struct PingPongLoop {
     std::uint32_t least = 0;
     if (groupEnd < loop.mirrorAt && windowFits) {
         fraction = unfoldedFraction;
-        return forwardWindowPairs(values, position, unfoldedFraction, distances, lastWindow);
+        return forwardWindowPairs<window>(sample, position, unfoldedFraction, distances, lastWindow);
     }
     if (position >= loop.mirrorAt && groupEnd < loop.wrapEnd && windowFits) {
         // All on the way back from r, the mirrored first position: frame k
@@ -383,8 +400,8 @@ struct PingPongLoop {
         const __m256i borrowed =
             _mm256_cmpgt_epi32(_mm256_xor_si256(fraction, distances.signBit),
                                _mm256_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(mirrored) ^ 0x80000000u)));
-        return windowPairsAt(
-            values, base,
+        return windowPairsAt<window>(
+            sample, base,
             _mm256_add_epi32(_mm256_sub_epi32(_mm256_set1_epi32(static_cast<int>(whole - base)), distances.wholes),
                              borrowed));
     }
@@ -411,13 +428,14 @@ struct PingPongLoop {
     const __m256i wholes = wholesOf(first, second);
     if (windowFits) {
         const std::uint32_t base = std::min(least, lastWindow);
-        return windowPairsAt(values, base, _mm256_sub_epi32(wholes, _mm256_set1_epi32(static_cast<int>(base))));
+        return windowPairsAt<window>(sample, base,
+                                     _mm256_sub_epi32(wholes, _mm256_set1_epi32(static_cast<int>(base))));
     }
     alignas(32) std::uint32_t at[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), wholes);
-    const auto pair = [values, &at](int lane) {
+    const auto pair = [&sample, &at](int lane) {
         int both;
-        std::memcpy(&both, values + at[lane], sizeof both);
+        std::memcpy(&both, sample.values + at[lane], sizeof both);
         return both;
     };
     return _mm256_setr_epi32(pair(0), pair(1), pair(2), pair(3), pair(4), pair(5), pair(6), pair(7));
@@ -465,7 +483,9 @@ template <bool masked>
     }
 }
 
-template <Gains gains, Wrap wrap, bool windowed = false>
+// window: the values a window spans (kPairWindowValues or
+// kValueWindowValues), or 0 where the frames' steps are too long for one.
+template <Gains gains, Wrap wrap, std::uint32_t window>
 [[gnu::target("avx2")]] void mixFramesAvx2(SegmentState& segment, const std::int16_t* values, std::int32_t* out,
                                            std::uint32_t frames) {
     // A copy the compiler knows no store to out can change.
@@ -505,14 +525,17 @@ template <Gains gains, Wrap wrap, bool windowed = false>
     const GroupDistances distances{firstDistances, secondDistances, wholesOf(firstDistances, secondDistances),
                                    _mm256_xor_si256(fractionsOf(firstDistances, secondDistances), signBit), signBit};
     const std::uint32_t readable = state.readableValues;
+    const SampleReads sample{values, state.valuePairs};
     // A group that wraps round a forward loop does not lie in one window.
     const std::uint64_t lastUnwrapped = wrap == Wrap::forwardLoop ? state.wrapEnd - 7 * step : ~std::uint64_t{0};
-    // The second load reads kWindowValues values from a window's base + 1.
+    // A window of values reads window values from its base + 1; one of
+    // pairs, window pairs from its base, the last of them reading value
+    // base + window too.
     // A group near the readable end takes the last window there is: its
     // frames read up to the last readable value, so their pairs still lie
     // in it.
-    const bool windowFits = windowed && wrap != Wrap::pingPong && readable >= kWindowValues + 1;
-    const std::uint32_t lastWindow = readable - kWindowValues - 1;
+    const bool windowFits = window != 0 && wrap != Wrap::pingPong && readable >= window + 1;
+    const std::uint32_t lastWindow = readable - window - 1;
     // Signed 64-bit comparisons find the frames that wrap.
     const bool wrapWindows = wrap == Wrap::forwardLoop && windowFits && state.wrapEnd < (std::uint64_t{1} << 62);
     const __m256i lastBeforeWrap = _mm256_set1_epi64x(static_cast<long long>(state.wrapEnd - 1));
@@ -520,7 +543,7 @@ template <Gains gains, Wrap wrap, bool windowed = false>
     // The unfolded loop's positions stay below 2^63 for the signed comparisons.
     const bool pingPongLanes = wrap == Wrap::pingPong && state.wrapEnd < (std::uint64_t{1} << 62);
     const bool pingPongWindows =
-        pingPongLanes && readable >= kWindowValues + 1 && 7 * step <= (std::uint64_t{kWindowValues - 1} << 32);
+        pingPongLanes && readable >= window + 1 && 7 * step <= (std::uint64_t{window - 1} << 32);
     const PingPongLoop pingPongLoop{state.mirrorAt,
                                     state.wrapEnd,
                                     7 * step,
@@ -532,17 +555,17 @@ template <Gains gains, Wrap wrap, bool windowed = false>
         __m256i pairs;
         __m256i readFraction = fraction;
         if (pingPongLanes) {
-            pairs = pingPongPairs(values, position, distances, pingPongLoop, pingPongWindows, lastWindow, fraction,
+            pairs = pingPongPairs<window>(sample, position, distances, pingPongLoop, pingPongWindows, lastWindow, fraction,
                                   readFraction);
         } else if (windowFits && position < lastUnwrapped) {
-            pairs = forwardWindowPairs(values, position, fraction, distances, lastWindow);
+            pairs = forwardWindowPairs<window>(sample, position, fraction, distances, lastWindow);
         } else if (wrapWindows) {
             const std::uint32_t firstBase = std::min(static_cast<std::uint32_t>(position >> 32), lastWindow);
             const auto lastWhole = static_cast<std::uint32_t>(groupPosition<wrap>(position, 7 * step, state) >> 32);
             const std::uint32_t secondBase =
-                std::min(lastWhole < kWindowValues - 1 ? 0 : lastWhole - (kWindowValues - 1), lastWindow);
+                std::min(lastWhole < window - 1 ? 0 : lastWhole - (window - 1), lastWindow);
             const __m256i here = _mm256_set1_epi64x(static_cast<long long>(position));
-            pairs = wrappingWindowPairs(values, firstBase, secondBase, _mm256_add_epi64(here, firstDistances),
+            pairs = wrappingWindowPairs<window>(sample, firstBase, secondBase, _mm256_add_epi64(here, firstDistances),
                                         _mm256_add_epi64(here, secondDistances), lastBeforeWrap, wrapLength);
         } else {
             std::uint64_t p[8];
@@ -572,10 +595,10 @@ template <Gains gains, Wrap wrap, bool windowed = false>
         __m256i readFraction = fraction;
         if (pingPongLanes) {
             // Every lane's position lies in the loop, those past the run too.
-            pairs = pingPongPairs(values, position, distances, pingPongLoop, pingPongWindows, lastWindow, fraction,
+            pairs = pingPongPairs<window>(sample, position, distances, pingPongLoop, pingPongWindows, lastWindow, fraction,
                                   readFraction);
         } else if (windowFits && position < lastUnwrapped) {
-            pairs = forwardWindowPairs(values, position, fraction, distances, lastWindow);
+            pairs = forwardWindowPairs<window>(sample, position, fraction, distances, lastWindow);
         } else {
             std::uint64_t p[8];
             for (std::uint32_t frame = 0; frame < 8; ++frame) {
@@ -601,24 +624,46 @@ template <Gains gains, Wrap wrap, bool windowed = false>
 }
 #endif
 
+#if defined(__x86_64__)
+template <Wrap wrap, std::uint32_t window>
+void mixFramesAvx2Of(SegmentState& state, const std::int16_t* values, std::int32_t* out, std::uint32_t frames,
+                     bool steady) {
+    if (steady) {
+        mixFramesAvx2<Gains::steady, wrap, window>(state, values, out, frames);
+    } else {
+        mixFramesAvx2<Gains::ramping, wrap, window>(state, values, out, frames);
+    }
+}
+#endif
+
 template <Wrap wrap>
 void mixSegmentOf(SegmentState& state, const std::int16_t* values, std::int32_t* out, std::uint32_t frames,
                   RenderPath path) {
     const bool steady = state.leftRampStep == 0 && state.rightRampStep == 0;
 #if defined(__x86_64__)
     if (path == RenderPath::avx2) {
-        // Windows serve runs going forward whose eight frames span at
-        // most kWindowValues − 1 values past the first one's.
-        const bool windowed = wrap != Wrap::pingPong && static_cast<std::int64_t>(state.step) > 0 &&
-                              7 * state.step <= (std::uint64_t{kWindowValues - 1} << 32);
-        if (windowed && steady) {
-            mixFramesAvx2<Gains::steady, wrap, true>(state, values, out, frames);
-        } else if (windowed) {
-            mixFramesAvx2<Gains::ramping, wrap, true>(state, values, out, frames);
-        } else if (steady) {
-            mixFramesAvx2<Gains::steady, wrap>(state, values, out, frames);
+        // Windows serve runs whose eight frames span at most window − 1
+        // values: going forward, or round a ping-pong loop, which checks the
+        // span of each group itself. Pair windows need the sample's pairs.
+        const auto spanFits = [&state](std::uint32_t window) {
+            return 7 * state.step <= (std::uint64_t{window - 1} << 32);
+        };
+        const bool pairWindow = state.valuePairs != nullptr && spanFits(kPairWindowValues);
+        if constexpr (wrap == Wrap::pingPong) {
+            if (pairWindow) {
+                mixFramesAvx2Of<wrap, kPairWindowValues>(state, values, out, frames, steady);
+            } else {
+                mixFramesAvx2Of<wrap, kValueWindowValues>(state, values, out, frames, steady);
+            }
+            return;
+        }
+        const bool forward = static_cast<std::int64_t>(state.step) > 0;
+        if (forward && pairWindow) {
+            mixFramesAvx2Of<wrap, kPairWindowValues>(state, values, out, frames, steady);
+        } else if (forward && spanFits(kValueWindowValues)) {
+            mixFramesAvx2Of<wrap, kValueWindowValues>(state, values, out, frames, steady);
         } else {
-            mixFramesAvx2<Gains::ramping, wrap>(state, values, out, frames);
+            mixFramesAvx2Of<wrap, 0>(state, values, out, frames, steady);
         }
         return;
     }
@@ -632,6 +677,14 @@ void mixSegmentOf(SegmentState& state, const std::int16_t* values, std::int32_t*
 }
 
 }  // namespace
+
+void pairValues(const std::int16_t* values, std::uint32_t count, std::int32_t* pairs) {
+    for (std::uint32_t index = 0; index + 1 < count; ++index) {
+        pairs[index] = static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(values[index])) |
+                                                 (static_cast<std::uint32_t>(static_cast<std::uint16_t>(values[index + 1]))
+                                                  << 16));
+    }
+}
 
 void mixSegment(SegmentState& state, const std::int16_t* values, std::int32_t* out, std::uint32_t frames,
                 RenderPath path) {

@@ -37,7 +37,14 @@ struct SegmentState {
     // How many values from the sample's start may be read (its length and its
     // guards); with 0 the mixer reads only the values its frames interpolate.
     std::uint32_t readableValues = 0;
+    // The sample's value pairs (see pairValues), readableValues − 1 of them,
+    // or null; with them the vector mixer reads short steps' values faster.
+    const std::int32_t* valuePairs = nullptr;
 };
+
+// Each value with the next in one word, the first in the low half: pairs[k]
+// holds values[k] and values[k + 1], for k below count − 1.
+void pairValues(const std::int16_t* values, std::uint32_t count, std::int32_t* pairs);
 
 // Reads values up to one past the last frame's position, adds 2 × frames
 // accumulators from out and advances state past the segment.

@@ -32,6 +32,9 @@ struct SampleRecord {
     // length + kSampleGuardValues values in the song heap; the guards let
     // interpolation read one value past the loop end or the sample end.
     std::int16_t* values;
+    // length + kSampleGuardValues − 1 words, each value with the next (see
+    // pairValues), for the vector mixer; null for the silent sample.
+    std::int32_t* valuePairs;
 
     std::uint32_t loopEnd() const { return loopStart + loopLength; }
 };

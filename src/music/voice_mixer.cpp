@@ -202,6 +202,7 @@ void mixVoiceSegment(Voice& voice, const SampleRecord& sample, std::int32_t* out
         voice.leftRampStep,
         voice.rightRampStep};
     state.readableValues = sample.length + kSampleGuardValues;
+    state.valuePairs = sample.valuePairs;
     if (pingPong) {
         state.mirrorAt = std::uint64_t{sample.loopEnd()} << 32;
         state.wrapLength = 2 * (std::uint64_t{sample.loopLength} << 32);

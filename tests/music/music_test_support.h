@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "music/block_producer.h"
+#include "music/segment_mixer.h"
 #include "xm_writer.h"
 
 namespace miravel::music::test {
@@ -38,8 +39,16 @@ struct OwnedSample {
         record.loopLength = loopType == kNoLoop ? record.length : loopLength;
         values.resize(values.size() + kSampleGuardValues, 0);
         record.values = values.data();
+        valuesChanged();
+    }
+    // To be called after values are written, as the loader writes its guards.
+    void valuesChanged() {
+        pairs.resize(values.size() - 1);
+        pairValues(values.data(), static_cast<std::uint32_t>(values.size()), pairs.data());
+        record.valuePairs = pairs.data();
     }
     std::vector<std::int16_t> values;
+    std::vector<std::int32_t> pairs;
     SampleRecord record;
 };
 

@@ -47,6 +47,44 @@ TEST(VoiceMixer, StepOneReproducesTheSamplesTimesTheGain) {
     setRenderPath(initialPath);
 }
 
+// The vector mixer reads short steps from the sample's value pairs and
+// longer ones from its values; a sample without pairs mixes the same on every
+// path, its runs forward, round both kinds of loop and near the sample's end.
+TEST(VoiceMixer, ValuePairsMixTheSameAsTheValuesAlone) {
+    const struct {
+        std::uint8_t loopType;
+        std::uint32_t loopStart, loopLength, stepInteger, stepFraction;
+    } cases[] = {{kNoLoop, 0, 0, 0, 0x2C000000},     {kNoLoop, 0, 0, 1, 0},
+                 {kNoLoop, 0, 0, 1, 1},              {kForwardLoop, 100, 37, 0, 0xF0000000},
+                 {kForwardLoop, 3, 9, 0, 0x7FFFFFFF}, {kPingPongLoop, 50, 120, 0, 0xB0000000},
+                 {kPingPongLoop, 10, 12, 1, 0}};
+    std::vector<std::int16_t> values(300);
+    for (std::size_t index = 0; index < values.size(); ++index) {
+        values[index] = static_cast<std::int16_t>((index * 7919 % 65536) - 32768);
+    }
+    const RenderPath initialPath = renderPath();
+    for (const RenderPath path : {RenderPath::portable, RenderPath::avx2}) {
+        if (setRenderPath(path) != path) continue;
+        for (const auto& row : cases) {
+            OwnedSample paired(values, row.loopType, row.loopStart, row.loopLength);
+            OwnedSample unpaired(values, row.loopType, row.loopStart, row.loopLength);
+            unpaired.record.valuePairs = nullptr;
+            Voice withPairs = playingVoice(paired.record, row.stepInteger, row.stepFraction, 20000, 7000);
+            Voice withoutPairs = playingVoice(unpaired.record, row.stepInteger, row.stepFraction, 20000, 7000);
+            std::vector<std::int32_t> expected(2 * 1500, 0);
+            std::vector<std::int32_t> mixed(2 * 1500, 0);
+            for (std::uint32_t first = 0; first < 1500; first += 300) {
+                mixVoice(withoutPairs, expected.data() + 2 * first, 300);
+                mixVoice(withPairs, mixed.data() + 2 * first, 300);
+            }
+            EXPECT_EQ(mixed, expected) << "loop type " << int{row.loopType} << ", step " << row.stepInteger << "."
+                                       << row.stepFraction;
+            EXPECT_EQ(withPairs.position, withoutPairs.position);
+        }
+    }
+    setRenderPath(initialPath);
+}
+
 TEST(VoiceMixer, GainsRampLinearlyToNewTargetsAndEndOnThem) {
     const struct {
         const char* name;
@@ -112,6 +150,7 @@ TEST(VoiceMixer, NoteStartCrossfadesTheTwoVoicesOfAPair) {
 TEST(VoiceMixer, ForwardLoopOfLengthOneAtAHighStepStaysInTheLoop) {
     OwnedSample sample({100, 200, 300, 400, 500, 600, 700, 800, 900, 1000}, kForwardLoop, 9, 1);
     sample.values[10] = sample.values[9];  // the loader's forward guard
+    sample.valuesChanged();
     Voice voice = playingVoice(sample.record, 31, 0xF0000000, kCentreGain, kCentreGain);
     std::vector<std::int32_t> mix(2 * 1000, 0);
     for (int run = 0; run < 10; ++run) {
@@ -135,6 +174,7 @@ TEST(VoiceMixer, PingPongLoopNeverLeavesItsLoop) {
         OwnedSample sample(values, kPingPongLoop, loop.loopStart, loop.loopLength);
         const std::uint32_t loopEnd = loop.loopStart + loop.loopLength;
         sample.values[loopEnd] = sample.values[loopEnd - 1];
+        sample.valuesChanged();
         Voice voice = playingVoice(sample.record, loop.stepInteger, loop.stepFraction, kCentreGain, kCentreGain);
         voice.position = loop.loopStart;
         if (loop.startAtLoopEndGoingBack) {
