@@ -341,6 +341,22 @@ template <std::uint32_t window>
                          _mm256_add_epi32(offsets, _mm256_set1_epi32(static_cast<int>(whole - lastWindow))));
 }
 
+// A group going backward from position, read from the window at its last
+// frame, the least of its values (or the last window there is).
+// lastDistance: the last frame's distance from the first, wrapping round in
+// 64 bits as the negated step does.
+template <std::uint32_t window>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i backwardWindowPairs(const SampleReads& sample,
+                                                                               std::uint64_t position,
+                                                                               std::uint64_t lastDistance,
+                                                                               const GroupDistances& distances,
+                                                                               std::uint32_t lastWindow) {
+    const __m256i here = _mm256_set1_epi64x(static_cast<long long>(position));
+    const __m256i wholes = wholesOf(_mm256_add_epi64(here, distances.first), _mm256_add_epi64(here, distances.second));
+    const std::uint32_t base = std::min(static_cast<std::uint32_t>((position + lastDistance) >> 32), lastWindow);
+    return windowPairsAt<window>(sample, base, _mm256_sub_epi32(wholes, _mm256_set1_epi32(static_cast<int>(base))));
+}
+
 // A ping-pong loop's group, its frames' positions found in vectors. A group
 // all on the way forward reads as on a plain run; one all on the way back
 // reads from its mirrored first position downwards, its fractions running
@@ -534,7 +550,9 @@ template <Gains gains, Wrap wrap, std::uint32_t window>
     // A group near the readable end takes the last window there is: its
     // frames read up to the last readable value, so their pairs still lie
     // in it.
-    const bool windowFits = window != 0 && wrap != Wrap::pingPong && readable >= window + 1;
+    const bool forward = static_cast<std::int64_t>(step) > 0;
+    const bool windowFits = window != 0 && wrap != Wrap::pingPong && forward && readable >= window + 1;
+    const bool backwardWindows = window != 0 && wrap == Wrap::none && !forward && readable >= window + 1;
     const std::uint32_t lastWindow = readable - window - 1;
     // Signed 64-bit comparisons find the frames that wrap.
     const bool wrapWindows = wrap == Wrap::forwardLoop && windowFits && state.wrapEnd < (std::uint64_t{1} << 62);
@@ -567,6 +585,8 @@ template <Gains gains, Wrap wrap, std::uint32_t window>
             const __m256i here = _mm256_set1_epi64x(static_cast<long long>(position));
             pairs = wrappingWindowPairs<window>(sample, firstBase, secondBase, _mm256_add_epi64(here, firstDistances),
                                         _mm256_add_epi64(here, secondDistances), lastBeforeWrap, wrapLength);
+        } else if (backwardWindows) {
+            pairs = backwardWindowPairs<window>(sample, position, 7 * step, distances, lastWindow);
         } else {
             std::uint64_t p[8];
             for (std::uint32_t frame = 0; frame < 8; ++frame) {
@@ -599,6 +619,10 @@ template <Gains gains, Wrap wrap, std::uint32_t window>
                                   readFraction);
         } else if (windowFits && position < lastUnwrapped) {
             pairs = forwardWindowPairs<window>(sample, position, fraction, distances, lastWindow);
+        } else if (backwardWindows) {
+            // The lanes past the run read from the window too: a permute
+            // takes only its index's low bits.
+            pairs = backwardWindowPairs<window>(sample, position, (last - 1) * step, distances, lastWindow);
         } else {
             std::uint64_t p[8];
             for (std::uint32_t frame = 0; frame < 8; ++frame) {
@@ -643,10 +667,13 @@ void mixSegmentOf(SegmentState& state, const std::int16_t* values, std::int32_t*
 #if defined(__x86_64__)
     if (path == RenderPath::avx2) {
         // Windows serve runs whose eight frames span at most window − 1
-        // values: going forward, or round a ping-pong loop, which checks the
-        // span of each group itself. Pair windows need the sample's pairs.
-        const auto spanFits = [&state](std::uint32_t window) {
-            return 7 * state.step <= (std::uint64_t{window - 1} << 32);
+        // values: either way on a plain run, forward round a forward loop,
+        // and round a ping-pong loop, which checks the span of each group
+        // itself. Pair windows need the sample's pairs.
+        const bool forward = static_cast<std::int64_t>(state.step) > 0;
+        const std::uint64_t stride = forward ? state.step : 0 - state.step;
+        const auto spanFits = [stride](std::uint32_t window) {
+            return 7 * stride <= (std::uint64_t{window - 1} << 32);
         };
         const bool pairWindow = state.valuePairs != nullptr && spanFits(kPairWindowValues);
         if constexpr (wrap == Wrap::pingPong) {
@@ -657,10 +684,10 @@ void mixSegmentOf(SegmentState& state, const std::int16_t* values, std::int32_t*
             }
             return;
         }
-        const bool forward = static_cast<std::int64_t>(state.step) > 0;
-        if (forward && pairWindow) {
+        const bool windowed = forward || wrap == Wrap::none;
+        if (windowed && pairWindow) {
             mixFramesAvx2Of<wrap, kPairWindowValues>(state, values, out, frames, steady);
-        } else if (forward && spanFits(kValueWindowValues)) {
+        } else if (windowed && spanFits(kValueWindowValues)) {
             mixFramesAvx2Of<wrap, kValueWindowValues>(state, values, out, frames, steady);
         } else {
             mixFramesAvx2Of<wrap, 0>(state, values, out, frames, steady);

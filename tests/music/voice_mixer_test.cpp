@@ -47,39 +47,53 @@ TEST(VoiceMixer, StepOneReproducesTheSamplesTimesTheGain) {
     setRenderPath(initialPath);
 }
 
-// The vector mixer reads short steps from the sample's value pairs and
-// longer ones from its values; a sample without pairs mixes the same on every
-// path, its runs forward, round both kinds of loop and near the sample's end.
-TEST(VoiceMixer, ValuePairsMixTheSameAsTheValuesAlone) {
+// The vector mixer reads groups of frames from windows of the sample: of its
+// value pairs for steps up to one value, of its values for longer ones, and
+// value by value beyond. Every path, with the pairs and without, mixes what
+// the portable path mixes: runs forward, backward (a long ping-pong loop's
+// way back), round both kinds of loop and near the sample's end.
+TEST(VoiceMixer, EveryPathWithOrWithoutValuePairsMixesAlike) {
     const struct {
         std::uint8_t loopType;
         std::uint32_t loopStart, loopLength, stepInteger, stepFraction;
-    } cases[] = {{kNoLoop, 0, 0, 0, 0x2C000000},     {kNoLoop, 0, 0, 1, 0},
-                 {kNoLoop, 0, 0, 1, 1},              {kForwardLoop, 100, 37, 0, 0xF0000000},
-                 {kForwardLoop, 3, 9, 0, 0x7FFFFFFF}, {kPingPongLoop, 50, 120, 0, 0xB0000000},
-                 {kPingPongLoop, 10, 12, 1, 0}};
-    std::vector<std::int16_t> values(300);
+    } cases[] = {{kNoLoop, 0, 0, 0, 0x2C000000},         {kNoLoop, 0, 0, 1, 0},
+                 {kNoLoop, 0, 0, 1, 1},                  {kForwardLoop, 100, 37, 0, 0xF0000000},
+                 {kForwardLoop, 3, 9, 0, 0x7FFFFFFF},    {kPingPongLoop, 50, 120, 0, 0xB0000000},
+                 {kPingPongLoop, 10, 12, 1, 0},          {kPingPongLoop, 10, 285, 0, 0x3C000000},
+                 {kPingPongLoop, 0, 999, 1, 0x80000001}, {kPingPongLoop, 5, 990, 2, 0x40000000}};
+    std::vector<std::int16_t> values(1000);
     for (std::size_t index = 0; index < values.size(); ++index) {
         values[index] = static_cast<std::int16_t>((index * 7919 % 65536) - 32768);
     }
+    constexpr std::uint32_t kFrames = 3000;
+    const auto mixed = [](const OwnedSample& sample, std::uint32_t stepInteger, std::uint32_t stepFraction) {
+        Voice voice = playingVoice(sample.record, stepInteger, stepFraction, 20000, 7000);
+        std::vector<std::int32_t> mix(2 * kFrames, 0);
+        for (std::uint32_t first = 0; first < kFrames; first += 300) mixVoice(voice, mix.data() + 2 * first, 300);
+        return mix;
+    };
     const RenderPath initialPath = renderPath();
-    for (const RenderPath path : {RenderPath::portable, RenderPath::avx2}) {
-        if (setRenderPath(path) != path) continue;
-        for (const auto& row : cases) {
-            OwnedSample paired(values, row.loopType, row.loopStart, row.loopLength);
-            OwnedSample unpaired(values, row.loopType, row.loopStart, row.loopLength);
-            unpaired.record.valuePairs = nullptr;
-            Voice withPairs = playingVoice(paired.record, row.stepInteger, row.stepFraction, 20000, 7000);
-            Voice withoutPairs = playingVoice(unpaired.record, row.stepInteger, row.stepFraction, 20000, 7000);
-            std::vector<std::int32_t> expected(2 * 1500, 0);
-            std::vector<std::int32_t> mixed(2 * 1500, 0);
-            for (std::uint32_t first = 0; first < 1500; first += 300) {
-                mixVoice(withoutPairs, expected.data() + 2 * first, 300);
-                mixVoice(withPairs, mixed.data() + 2 * first, 300);
+    for (const auto& row : cases) {
+        OwnedSample paired(values, row.loopType, row.loopStart, row.loopLength);
+        if (row.loopType != kNoLoop) {  // the loader's guard after the loop
+            paired.values[row.loopStart + row.loopLength] =
+                paired.values[row.loopType == kForwardLoop ? row.loopStart : row.loopStart + row.loopLength - 1];
+            paired.valuesChanged();
+        }
+        OwnedSample unpaired = paired;
+        unpaired.record.values = unpaired.values.data();
+        unpaired.record.valuePairs = nullptr;
+        setRenderPath(RenderPath::portable);
+        const std::vector<std::int32_t> expected = mixed(unpaired, row.stepInteger, row.stepFraction);
+        for (const RenderPath path : {RenderPath::portable, RenderPath::avx2}) {
+            if (setRenderPath(path) != path) continue;
+            for (const OwnedSample* sample : {&paired, &unpaired}) {
+                EXPECT_EQ(mixed(*sample, row.stepInteger, row.stepFraction), expected)
+                    << "loop type " << int{row.loopType} << " from " << row.loopStart << ", step "
+                    << row.stepInteger << " + " << row.stepFraction << "/2^32"
+                    << (path == RenderPath::avx2 ? ", AVX2" : ", portable")
+                    << (sample == &paired ? " with pairs" : " without pairs");
             }
-            EXPECT_EQ(mixed, expected) << "loop type " << int{row.loopType} << ", step " << row.stepInteger << "."
-                                       << row.stepFraction;
-            EXPECT_EQ(withPairs.position, withoutPairs.position);
         }
     }
     setRenderPath(initialPath);
