@@ -338,7 +338,7 @@ template <std::uint32_t window>
     const auto whole = static_cast<std::uint32_t>(position >> 32);
     if (whole <= lastWindow) return windowPairsAt<window>(sample, whole, offsets);
     return windowPairsAt<window>(sample, lastWindow,
-                         _mm256_add_epi32(offsets, _mm256_set1_epi32(static_cast<int>(whole - lastWindow))));
+                                 _mm256_add_epi32(offsets, _mm256_set1_epi32(static_cast<int>(whole - lastWindow))));
 }
 
 // A group going backward from position, read from the window at its last
@@ -444,8 +444,7 @@ template <std::uint32_t window>
     const __m256i wholes = wholesOf(first, second);
     if (windowFits) {
         const std::uint32_t base = std::min(least, lastWindow);
-        return windowPairsAt<window>(sample, base,
-                                     _mm256_sub_epi32(wholes, _mm256_set1_epi32(static_cast<int>(base))));
+        return windowPairsAt<window>(sample, base, _mm256_sub_epi32(wholes, _mm256_set1_epi32(static_cast<int>(base))));
     }
     alignas(32) std::uint32_t at[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), wholes);
@@ -573,8 +572,8 @@ template <Gains gains, Wrap wrap, std::uint32_t window>
         __m256i pairs;
         __m256i readFraction = fraction;
         if (pingPongLanes) {
-            pairs = pingPongPairs<window>(sample, position, distances, pingPongLoop, pingPongWindows, lastWindow, fraction,
-                                  readFraction);
+            pairs = pingPongPairs<window>(sample, position, distances, pingPongLoop, pingPongWindows, lastWindow,
+                                          fraction, readFraction);
         } else if (windowFits && position < lastUnwrapped) {
             pairs = forwardWindowPairs<window>(sample, position, fraction, distances, lastWindow);
         } else if (wrapWindows) {
@@ -584,7 +583,7 @@ template <Gains gains, Wrap wrap, std::uint32_t window>
                 std::min(lastWhole < window - 1 ? 0 : lastWhole - (window - 1), lastWindow);
             const __m256i here = _mm256_set1_epi64x(static_cast<long long>(position));
             pairs = wrappingWindowPairs<window>(sample, firstBase, secondBase, _mm256_add_epi64(here, firstDistances),
-                                        _mm256_add_epi64(here, secondDistances), lastBeforeWrap, wrapLength);
+                                                _mm256_add_epi64(here, secondDistances), lastBeforeWrap, wrapLength);
         } else if (backwardWindows) {
             pairs = backwardWindowPairs<window>(sample, position, 7 * step, distances, lastWindow);
         } else {
@@ -615,8 +614,8 @@ template <Gains gains, Wrap wrap, std::uint32_t window>
         __m256i readFraction = fraction;
         if (pingPongLanes) {
             // Every lane's position lies in the loop, those past the run too.
-            pairs = pingPongPairs<window>(sample, position, distances, pingPongLoop, pingPongWindows, lastWindow, fraction,
-                                  readFraction);
+            pairs = pingPongPairs<window>(sample, position, distances, pingPongLoop, pingPongWindows, lastWindow,
+                                          fraction, readFraction);
         } else if (windowFits && position < lastUnwrapped) {
             pairs = forwardWindowPairs<window>(sample, position, fraction, distances, lastWindow);
         } else if (backwardWindows) {
@@ -707,9 +706,9 @@ void mixSegmentOf(SegmentState& state, const std::int16_t* values, std::int32_t*
 
 void pairValues(const std::int16_t* values, std::uint32_t count, std::int32_t* pairs) {
     for (std::uint32_t index = 0; index + 1 < count; ++index) {
-        pairs[index] = static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(values[index])) |
-                                                 (static_cast<std::uint32_t>(static_cast<std::uint16_t>(values[index + 1]))
-                                                  << 16));
+        pairs[index] = static_cast<std::int32_t>(
+            static_cast<std::uint32_t>(static_cast<std::uint16_t>(values[index])) |
+            (static_cast<std::uint32_t>(static_cast<std::uint16_t>(values[index + 1])) << 16));
     }
 }
 

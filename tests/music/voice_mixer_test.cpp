@@ -56,11 +56,16 @@ TEST(VoiceMixer, EveryPathWithOrWithoutValuePairsMixesAlike) {
     const struct {
         std::uint8_t loopType;
         std::uint32_t loopStart, loopLength, stepInteger, stepFraction;
-    } cases[] = {{kNoLoop, 0, 0, 0, 0x2C000000},         {kNoLoop, 0, 0, 1, 0},
-                 {kNoLoop, 0, 0, 1, 1},                  {kForwardLoop, 100, 37, 0, 0xF0000000},
-                 {kForwardLoop, 3, 9, 0, 0x7FFFFFFF},    {kPingPongLoop, 50, 120, 0, 0xB0000000},
-                 {kPingPongLoop, 10, 12, 1, 0},          {kPingPongLoop, 10, 285, 0, 0x3C000000},
-                 {kPingPongLoop, 0, 999, 1, 0x80000001}, {kPingPongLoop, 5, 990, 2, 0x40000000}};
+    } cases[] = {{kNoLoop, 0, 0, 0, 0x2C000000},
+                 {kNoLoop, 0, 0, 1, 0},
+                 {kNoLoop, 0, 0, 1, 1},
+                 {kForwardLoop, 100, 37, 0, 0xF0000000},
+                 {kForwardLoop, 3, 9, 0, 0x7FFFFFFF},
+                 {kPingPongLoop, 50, 120, 0, 0xB0000000},
+                 {kPingPongLoop, 10, 12, 1, 0},
+                 {kPingPongLoop, 10, 285, 0, 0x3C000000},
+                 {kPingPongLoop, 0, 999, 1, 0x80000001},
+                 {kPingPongLoop, 5, 990, 2, 0x40000000}};
     std::vector<std::int16_t> values(1000);
     for (std::size_t index = 0; index < values.size(); ++index) {
         values[index] = static_cast<std::int16_t>((index * 7919 % 65536) - 32768);
@@ -89,9 +94,8 @@ TEST(VoiceMixer, EveryPathWithOrWithoutValuePairsMixesAlike) {
             if (setRenderPath(path) != path) continue;
             for (const OwnedSample* sample : {&paired, &unpaired}) {
                 EXPECT_EQ(mixed(*sample, row.stepInteger, row.stepFraction), expected)
-                    << "loop type " << int{row.loopType} << " from " << row.loopStart << ", step "
-                    << row.stepInteger << " + " << row.stepFraction << "/2^32"
-                    << (path == RenderPath::avx2 ? ", AVX2" : ", portable")
+                    << "loop type " << int{row.loopType} << " from " << row.loopStart << ", step " << row.stepInteger
+                    << " + " << row.stepFraction << "/2^32" << (path == RenderPath::avx2 ? ", AVX2" : ", portable")
                     << (sample == &paired ? " with pairs" : " without pairs");
             }
         }
