@@ -54,7 +54,8 @@ void BlockProducer::seekOrder(std::uint32_t order) {
 BlockReport BlockProducer::produce(std::span<std::int16_t, 2 * kFramesPerBlock> destination, bool paused,
                                    std::uint32_t masterLevel) {
     BlockReport report;
-    mixBuffer_.fill(0);
+    // memset clears with the processor's widest stores; fill's loop is built for the baseline.
+    std::memset(mixBuffer_.data(), 0, sizeof mixBuffer_);
     if (song_ && !paused) {
         // The frames the song still had are mixed; a song that ends within the
         // block leaves the rest of the mix buffer silent.

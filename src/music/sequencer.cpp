@@ -255,8 +255,9 @@ void render(Song& song, std::int32_t* mixBuffer, std::uint32_t frameCount) {
             }
         }
         const std::uint32_t run = std::min(frameCount, song.framesLeftInTick);
+        const RenderPath path = renderPath();
         for (std::uint32_t voice = 0; voice < 2 * song.channelCount; ++voice) {
-            mixVoice(song.voices[voice], out, run);
+            mixVoice(song.voices[voice], out, run, path);
         }
         song.framesRendered += run;
         song.elapsedMs = static_cast<std::uint32_t>(song.framesRendered / kFramesPerMillisecond);

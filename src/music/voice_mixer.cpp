@@ -265,10 +265,9 @@ void startNote(Voice*& activeVoice, Voice* pair, const SampleRecord* sample) {
     voice->startOffset = 0;
 }
 
-void mixVoice(Voice& voice, std::int32_t* mixBuffer, std::uint32_t frameCount) {
+void mixVoice(Voice& voice, std::int32_t* mixBuffer, std::uint32_t frameCount, RenderPath path) {
     std::uint32_t remaining = frameCount;
     std::int32_t* out = mixBuffer;
-    const RenderPath path = renderPath();
     // Targets stay put during the call, so once checked they start no other
     // ramp: a ramp that ends leaves the gains on them.
     bool rampChecked = false;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "music/render_path.h"
 #include "music/song.h"
 
 // Voices turn samples into sound: linear interpolation, gain ramps, forward
@@ -27,7 +28,8 @@ inline constexpr std::uint32_t kSlowestStepFraction = 3579136;
 // the other voice takes over and the old one fades out.
 void startNote(Voice*& activeVoice, Voice* pair, const SampleRecord* sample);
 
-// Adds frameCount frames of the voice into the interleaved stereo mix buffer.
-void mixVoice(Voice& voice, std::int32_t* mixBuffer, std::uint32_t frameCount);
+// Adds frameCount frames of the voice into the interleaved stereo mix buffer,
+// with the vector code of path.
+void mixVoice(Voice& voice, std::int32_t* mixBuffer, std::uint32_t frameCount, RenderPath path = renderPath());
 
 }  // namespace miravel::music

@@ -1,10 +1,10 @@
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "commands.h"
 #include "module_file.h"
@@ -19,9 +19,9 @@ namespace {
 constexpr std::uint32_t kRate = 48000;
 // A render without --seconds lasts the song's length, but never beyond this.
 constexpr double kLongestSongSeconds = 3600;
-// A render writes megabytes in a row; stdio's default buffer of a page would
-// make that one system call every 4 KiB.
-constexpr std::size_t kWriteBufferBytes = 64 << 10;
+// Blocks are rendered straight into a chunk of the file that is written
+// whole: one system call per 64 KiB, and no copy through stdio's buffer.
+constexpr std::size_t kBlocksPerWrite = 16;
 
 // Told of every row start: ends the song's length where it returns to a row
 // already played (without --seconds) and prints the positions (--positions).
@@ -96,20 +96,27 @@ int runRender(std::span<const char* const> arguments) {
         std::fprintf(stderr, "miravel-xm: cannot write %s: %s\n", output, std::strerror(errno));
         return 1;
     }
-    std::setvbuf(file, nullptr, _IOFBF, kWriteBufferBytes);
     WavWriter wav(file);
     auto framesLeft = static_cast<std::uint64_t>(seconds * kRate);
     std::uint64_t framesWritten = 0;
-    std::array<std::int16_t, 2 * music::kFramesPerBlock> block{};
+    constexpr std::size_t kBlockSamples = 2 * music::kFramesPerBlock;
+    std::vector<std::int16_t> chunk(kBlocksPerWrite * kBlockSamples);
+    std::size_t chunkSamples = 0;
     while (framesLeft > 0) {
+        const std::span<std::int16_t, kBlockSamples> block(chunk.data() + chunkSamples, kBlockSamples);
         const music::BlockReport report = producer->produce(block, false, music::kUnityMasterLevel);
         std::uint64_t frames = std::min<std::uint64_t>(framesLeft, report.frames);
         const std::optional<std::uint64_t> lengthEnd = watch->length.endFrame();
         if (lengthEnd) frames = std::min(frames, *lengthEnd - framesWritten);
-        wav.write(std::span<const std::int16_t>(block.data(), 2 * static_cast<std::size_t>(frames)));
+        chunkSamples += 2 * static_cast<std::size_t>(frames);
         framesLeft -= frames;
         framesWritten += frames;
-        if (report.songEnded || lengthEnd) break;
+        const bool ends = report.songEnded || lengthEnd || framesLeft == 0;
+        if (ends || chunkSamples + kBlockSamples > chunk.size()) {
+            wav.write(std::span<const std::int16_t>(chunk.data(), chunkSamples));
+            chunkSamples = 0;
+        }
+        if (ends) break;
     }
     const bool written = wav.finish();
     if (std::fclose(file) != 0 || !written) {
