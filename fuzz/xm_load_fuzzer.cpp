@@ -7,6 +7,7 @@
 
 #include "music/block_producer.h"
 #include "music/player.h"
+#include "music/render_path.h"
 #include "music/song_length.h"
 #include "xm_writer.h"
 
@@ -93,6 +94,9 @@ XmModule effectSong(const std::uint8_t* data, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static auto producer = std::make_unique<miravel::music::BlockProducer>(kFuzzHeapCapacity);
     const std::uint32_t flags = (size & 1) ? miravel::music::MUSIC_NO_LOOP : 0;
+    // Both mixers read the samples their own way: each gets half the inputs
+    // (the vector one only where the processor has it).
+    miravel::music::setRenderPath((size & 2) ? miravel::music::RenderPath::portable : miravel::music::RenderPath::avx2);
     play(*producer, data, size, flags);
     const std::vector<std::uint8_t> written =
         miravel::testing::writeXm(effectSong(data, std::min<std::size_t>(size, 4096)));
