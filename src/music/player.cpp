@@ -296,8 +296,9 @@ bool openDevice(PlaySession& session) {
 // holds it), once a device opens again.
 void loseDevice(PlaySession& session, const platform::WavePlayPosition& position) {
     session.resumeBytes = position.tookAny ? position.bytes - platform::kWaveDeviceBufferBytes : position.bytes;
-    session.phase.store(DevicePhase::waiting, std::memory_order_release);
+    // The reason first: whoever sees the player waiting for a device finds why.
     setDeviceProblem(session, std::string("the sound device was lost"));
+    session.phase.store(DevicePhase::waiting, std::memory_order_release);
     closeDevice(session);
 }
 
