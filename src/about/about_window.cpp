@@ -1,7 +1,6 @@
 #include "about/about_window.h"
 
 #include <algorithm>
-#include <iterator>
 #include <limits>
 
 #include <QCoreApplication>
@@ -157,12 +156,10 @@ constexpr std::pair<std::size_t, const char*> kAccessibleNames[] = {
 constexpr std::size_t kDragHandles[] = {rowOf("AntoIz"),   rowOf("AntoDe"),   rowOf("fraAbout"),
                                         rowOf("lblAutor"), rowOf("lblTitle"), rowOf("picIcon")};
 
-QString text(std::string_view value) { return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())); }
-
 platform::Picture aboutPicture(std::string_view name) {
     static const bool registered = (registerAboutPictures(), true);
     (void)registered;
-    return platform::Picture(QStringLiteral(":/pictures/about/") + text(name));
+    return platform::Picture(QStringLiteral(":/pictures/about/") + QString::fromUtf8(name));
 }
 
 // A rounded rectangle's corners: a quarter of an ellipse an eighth of the
@@ -202,8 +199,8 @@ QWidget* makeControl(const platform::ControlDesign<Kind>& row, QWidget* parent) 
     }
     case Kind::SymbolButton: {
         const QString family = QString::fromLatin1(platform::faceFamily(row.font.face));
-        auto* button = new SymbolButton(text(row.caption), family, row.font.points, parent);
-        button->setSymbolIcon(text(row.caption), aboutPicture(row.picture).icon());
+        auto* button = new SymbolButton(QString::fromUtf8(row.caption), family, row.font.points, parent);
+        button->setSymbolIcon(QString::fromUtf8(row.caption), aboutPicture(row.picture).icon());
         return button;
     }
     case Kind::Separator: {
@@ -273,9 +270,7 @@ void AboutWindow::buildControls() {
         controls[index] = makeControl(kControls[index], this);
         if (controls[index]) platform::applyDesign(controls[index], kControls[index]);
     }
-    std::vector<QWidget*> built;
-    std::ranges::copy_if(controls, std::back_inserter(built), [](QWidget* control) { return control != nullptr; });
-    platform::chainTabOrder(built);
+    platform::chainTabOrder(controls);
 
     titleLabel_ = as<QLabel>(controls[rowOf("lblTitle")]);
     iconBox_ = as<QLabel>(controls[rowOf("picIcon")]);
@@ -307,8 +302,7 @@ void AboutWindow::buildControls() {
     soundButton_->setCheckable(true);
     soundButton_->setChecked(soundButton_->text() == kPlaying);
     platform::showFocusRing(this);
-    memoryPanelBox_->setText(
-        QString::fromUtf8(kMemoryPanelDesignText.data(), static_cast<qsizetype>(kMemoryPanelDesignText.size())));
+    memoryPanelBox_->setText(QString::fromUtf8(kMemoryPanelDesignText));
 
     for (const std::size_t handle : kDragHandles) controls[handle]->installEventFilter(this);
 

@@ -111,8 +111,6 @@ constexpr auto kParentRows = [] {
     return parents;
 }();
 
-QString text(std::string_view value) { return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())); }
-
 QWidget* makeControl(Kind kind, const QString& caption, Qt::Alignment alignment, QWidget* parent) {
     switch (kind) {
     case Kind::Frame: {
@@ -207,7 +205,7 @@ void MainWindow::buildControls() {
             if ((design.kind == Kind::Frame) != framesPass) continue;
             const std::size_t parentRow = kParentRows[index];
             QWidget* parent = parentRow == index ? static_cast<QWidget*>(this) : controls[parentRow];
-            controls[index] = makeControl(design.kind, text(design.caption), design.alignment, parent);
+            controls[index] = makeControl(design.kind, QString::fromUtf8(design.caption), design.alignment, parent);
             platform::applyDesign(controls[index], design);
         }
     }
@@ -238,13 +236,11 @@ void MainWindow::buildControls() {
     for (QLineEdit* field : {addressField_, hostNameField_, decimalField_, hexField_}) {
         connect(field, &QWidget::customContextMenuRequested, this,
                 [this, field](const QPoint& position) { showFieldMenu(field, position); });
+        connect(field, &QLineEdit::textChanged, this, [this, field] { onFieldEdited(field); });
     }
 
     connect(calculateButton_, &QPushButton::clicked, this, &MainWindow::calculate);
     connect(findButton_, &QPushButton::clicked, this, &MainWindow::findMyAddress);
-    for (QLineEdit* field : {addressField_, hostNameField_, decimalField_, hexField_}) {
-        connect(field, &QLineEdit::textChanged, this, [this, field] { onFieldEdited(field); });
-    }
     connect(linkLabel_, &platform::ClickableLabel::clicked, this, &MainWindow::openLink);
     connect(aboutLink_, &platform::ClickableLabel::clicked, this, &MainWindow::openAbout);
 

@@ -549,9 +549,10 @@ template <Gains gains, Wrap wrap, std::uint32_t window>
     // A group near the readable end takes the last window there is: its
     // frames read up to the last readable value, so their pairs still lie
     // in it.
+    const bool windowsReadable = window != 0 && readable >= window + 1;
     const bool forward = static_cast<std::int64_t>(step) > 0;
-    const bool windowFits = window != 0 && wrap != Wrap::pingPong && forward && readable >= window + 1;
-    const bool backwardWindows = window != 0 && wrap == Wrap::none && !forward && readable >= window + 1;
+    const bool windowFits = windowsReadable && wrap != Wrap::pingPong && forward;
+    const bool backwardWindows = windowsReadable && wrap == Wrap::none && !forward;
     const std::uint32_t lastWindow = readable - window - 1;
     // Signed 64-bit comparisons find the frames that wrap.
     const bool wrapWindows = wrap == Wrap::forwardLoop && windowFits && state.wrapEnd < (std::uint64_t{1} << 62);
@@ -559,8 +560,7 @@ template <Gains gains, Wrap wrap, std::uint32_t window>
     const __m256i wrapLength = _mm256_set1_epi64x(static_cast<long long>(state.wrapLength));
     // The unfolded loop's positions stay below 2^63 for the signed comparisons.
     const bool pingPongLanes = wrap == Wrap::pingPong && state.wrapEnd < (std::uint64_t{1} << 62);
-    const bool pingPongWindows =
-        pingPongLanes && readable >= window + 1 && 7 * step <= (std::uint64_t{window - 1} << 32);
+    const bool pingPongWindows = pingPongLanes && windowsReadable && 7 * step <= (std::uint64_t{window - 1} << 32);
     const PingPongLoop pingPongLoop{state.mirrorAt,
                                     state.wrapEnd,
                                     7 * step,

@@ -190,6 +190,15 @@ bool skipSilentPingPong(Voice& voice, const SampleRecord& sample, std::uint64_t 
     return true;
 }
 
+// A voice that has faded out, with no ramp running, inside a loop it only
+// goes round: moved at once to where the rest of the run leaves it. Returns
+// whether it was.
+bool skippedSilentLoop(Voice& voice, const SampleRecord& sample, std::uint64_t step, std::uint32_t frames) {
+    if (voice.rampFrames != 0 || voice.leftGain != 0 || voice.rightGain != 0) return false;
+    return sample.loopType == kPingPongLoop ? skipSilentPingPong(voice, sample, step, frames)
+                                            : skipSilentLoop(voice, sample, step, frames);
+}
+
 void mixVoiceSegment(Voice& voice, const SampleRecord& sample, std::int32_t* out, std::uint32_t frames, RenderPath path,
                      bool wrapsInLoop) {
     const std::uint64_t step = (std::uint64_t{voice.stepInteger} << 32) | voice.stepFraction;
@@ -288,11 +297,7 @@ void mixVoice(Voice& voice, std::int32_t* mixBuffer, std::uint32_t frameCount, R
         }
         if (wrapsInLoop(voice, sample, step)) {
             checkRamp();
-            const auto skipSilent = sample.loopType == kPingPongLoop ? skipSilentPingPong : skipSilentLoop;
-            if (voice.rampFrames == 0 && voice.leftGain == 0 && voice.rightGain == 0 &&
-                skipSilent(voice, sample, static_cast<std::uint64_t>(step), remaining)) {
-                return;
-            }
+            if (skippedSilentLoop(voice, sample, static_cast<std::uint64_t>(step), remaining)) return;
             std::uint32_t segment = remaining;
             if (voice.rampFrames != 0 && voice.rampFrames < segment) segment = voice.rampFrames;
             mixVoiceSegment(voice, sample, out, segment, path, true);
@@ -310,11 +315,7 @@ void mixVoice(Voice& voice, std::int32_t* mixBuffer, std::uint32_t frameCount, R
             boundaryReached = framesToBoundary <= remaining;
             if (boundaryReached) segment = static_cast<std::uint32_t>(framesToBoundary);
             checkRamp();
-            const auto skipSilent = sample.loopType == kPingPongLoop ? skipSilentPingPong : skipSilentLoop;
-            if (voice.rampFrames == 0 && voice.leftGain == 0 && voice.rightGain == 0 &&
-                skipSilent(voice, sample, static_cast<std::uint64_t>(step), remaining)) {
-                return;
-            }
+            if (skippedSilentLoop(voice, sample, static_cast<std::uint64_t>(step), remaining)) return;
             const bool cutByRamp = voice.rampFrames != 0 && voice.rampFrames < segment;
             if (cutByRamp) segment = voice.rampFrames;
             if (voice.rampFrames == 0 && voice.leftGain == 0 && voice.rightGain == 0) {

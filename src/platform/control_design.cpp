@@ -12,8 +12,6 @@
 namespace miravel::platform {
 namespace {
 
-QString text(std::string_view value) { return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())); }
-
 QColor colourOf(const ColourDesign& design) {
     if (design.source == ColourDesign::Source::SystemWindow) return QApplication::palette().color(QPalette::Base);
     return {design.red, design.green, design.blue};
@@ -38,7 +36,7 @@ const char* faceFamily(Face face) {
 
 void applyDesign(QWidget* control, std::string_view name, const TwipsBox& box, const FontDesign& font,
                  const ColourDesign& textColour, const ColourDesign& back, std::string_view tooltip) {
-    control->setObjectName(text(name));
+    control->setObjectName(QString::fromUtf8(name));
     control->setGeometry(twipsRect(box.left, box.top, box.width, box.height));
     if (font.face == Face::CourierNew) {
         QFont fixed = courierNewFont(font.points, font.bold);
@@ -64,13 +62,13 @@ void applyDesign(QWidget* control, std::string_view name, const TwipsBox& box, c
         }
     }
     control->setPalette(palette);
-    control->setToolTip(text(tooltip));
+    control->setToolTip(QString::fromUtf8(tooltip));
 }
 
 std::vector<QWidget*> chainTabOrder(std::span<QWidget* const> controlsInTableOrder) {
     std::vector<QWidget*> reached;
     for (QWidget* control : controlsInTableOrder) {
-        if (!(control->focusPolicy() & Qt::TabFocus)) continue;
+        if (!control || !(control->focusPolicy() & Qt::TabFocus)) continue;
         if (!reached.empty()) QWidget::setTabOrder(reached.back(), control);
         reached.push_back(control);
     }

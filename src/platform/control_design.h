@@ -72,7 +72,8 @@ void applyDesign(QWidget* control, std::string_view name, const TwipsBox& box, c
                  const ColourDesign& text, const ColourDesign& back, std::string_view tooltip);
 
 // Tab moves through a window's controls in the order of its table; controls
-// that take no focus from Tab are passed over. Returns the controls Tab reaches.
+// that take no focus from Tab, and rows that built no control (null), are
+// passed over. Returns the controls Tab reaches.
 std::vector<QWidget*> chainTabOrder(std::span<QWidget* const> controlsInTableOrder);
 
 // The index of the row named `name`. Asked for in a constant expression, a
